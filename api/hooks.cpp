@@ -1,0 +1,19 @@
+// Defines every hook and its setter from the one operation list.
+#include "api/hooks.h"
+
+#include <utility>
+
+namespace Lyra::Hooks {
+#define LY_OPERATION(Name, Parameters) ly##Name##Hook Name = &ly##Name##_impl;
+#include "lyra/operations.h"
+#undef LY_OPERATION
+}  // namespace Lyra::Hooks
+
+// A setter is a plain exchange: no lock and no test, as callers replace an
+// implementation before they use the operation from other threads.
+#define LY_OPERATION(Name, Parameters) \
+    extern "C" ly##Name##Hook lySet##Name##Hook(ly##Name##Hook implementation) { \
+        return std::exchange(Lyra::Hooks::Name, implementation);                   \
+    }
+#include "lyra/operations.h"
+#undef LY_OPERATION

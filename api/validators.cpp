@@ -1,0 +1,92 @@
+#include "api/validators.h"
+
+#include <cstring>
+#include <sstream>
+
+#include "api/address_text.h"
+#include "objects/object_header.h"
+
+namespace Lyra {
+
+const char* CheckArgumentNotEmpty(const char* text, const char* functionName, const char* parameterName) {
+    if (text[0] == '\0') ThrowInvalidArgument(functionName, parameterName, "The argument was empty string.");
+    return text;
+}
+
+LY_BOOL CheckArgumentIsBool(LY_BOOL value, const char* functionName, const char* parameterName) {
+    if (static_cast<uint32_t>(value) > 1u) {
+        ThrowInvalidArgument(functionName, parameterName, "The argument was an invalid LY_BOOL.");
+    }
+    return value;
+}
+
+int32_t CheckArgumentIsTicket(int32_t ticket, const char* functionName, const char* parameterName) {
+    if (ticket == 0) ThrowInvalidArgument(functionName, parameterName, "The argument was an invalid ticket.");
+    return ticket;
+}
+
+namespace {
+void CheckSizedBuffer(const void* buffer, const int32_t* size, const char* functionName, const char* bufferName,
+                      const char* sizeName, const char* nullBufferDetail) {
+    CheckArgumentNotNull(size, functionName, sizeName);
+    if (buffer == nullptr && *size > 0) ThrowInvalidArgument(functionName, bufferName, nullBufferDetail);
+}
+}  // namespace
+
+void CheckArgumentStringBuffer(const char* buffer, const int32_t* size, const char* functionName,
+                               const char* bufferName, const char* sizeName) {
+    CheckSizedBuffer(buffer, size, functionName, bufferName, sizeName,
+                     "The argument was a NULL string but size was not 0.");
+}
+
+void CheckArgumentBuffer(const void* buffer, const int32_t* size, const char* functionName, const char* bufferName,
+                         const char* sizeName) {
+    CheckSizedBuffer(buffer, size, functionName, bufferName, sizeName,
+                     "The argument was a NULL ptr but size was not 0.");
+}
+
+double CheckNotLessThan(double value, double minimum, bool allowEqual, const char* functionName,
+                        const char* parameterName) {
+    if (value > minimum) return value;
+    if (allowEqual && value == minimum) return value;
+    std::ostringstream detail;
+    detail << "The argument was: " << value << ", but is required not be less than: " << minimum << ".";
+    ThrowInvalidArgument(functionName, parameterName, detail.str());
+}
+
+namespace {
+void CheckHandleAlive(const void* handle, const char* functionName, const char* parameterName,
+                      const char* typeName) {
+    if (handle == nullptr) {
+        ThrowInvalidArgument(functionName, parameterName, "The handle must not be LY_EMPTY_HANDLE.");
+    }
+    if (HeaderOf(handle)->alive.load(std::memory_order_acquire) != 1) {
+        std::string detail = "The object is no longer alive! handle: " + FormatAddress(handle);
+        if (typeName != nullptr) detail += std::string(", type: ") + typeName;
+        ThrowInvalidArgument(functionName, parameterName, detail);
+    }
+}
+}  // namespace
+
+void ValidateTaggedHandle(const void* handle, const char* functionName, const HandleKind& kind) {
+    CheckHandleAlive(handle, functionName, kind.parameterName, kind.typeName);
+    if (HeaderOf(handle)->tag != kind.tag) {
+        ThrowInvalidArgument(functionName, kind.parameterName, std::string("The handle must be a valid ") + kind.typeName);
+    }
+}
+
+void ValidateAnyInteractionObject(const void* handle, const char* functionName, const char* parameterName) {
+    CheckHandleAlive(handle, functionName, parameterName, nullptr);
+    if ((HeaderOf(handle)->tag & 0xFFFF0000u) != LY_OBJECT_TAG_BASE) {
+        ThrowInvalidArgument(functionName, parameterName, "The handle must be a valid interaction object.");
+    }
+}
+
+void CheckEnumValue(int32_t value, const char* functionName, const EnumRange& range) {
+    if (static_cast<uint32_t>(value) - 1u > range.largest - 1u) {
+        ThrowInvalidArgument(functionName, range.parameterName,
+                             std::string("The argument was an invalid ") + range.typeName + ".");
+    }
+}
+
+}  // namespace Lyra

@@ -1,0 +1,167 @@
+#include "environment/environment.h"
+
+#include <string>
+
+#include "api/exceptions.h"
+#include "api/frame.h"
+#include "environment/logging.h"
+#include "environment/thread_hooks.h"
+
+namespace Lyra {
+namespace {
+
+constexpr const char* kEnvironmentScope = "Environment";
+
+// Never destroyed, so that no exit-time order can leave a thread holding a
+// dead lock.
+std::recursive_mutex& EnvironmentLock() {
+    static auto* lock = new std::recursive_mutex;
+    return *lock;
+}
+
+std::atomic<int32_t> g_instanceCounter{0};
+
+// The logging lock is not recursive. A sink or model callback that logs
+// again on the same thread would deadlock; such nested lines are dropped.
+thread_local bool t_insideLogging = false;
+
+class InsideLoggingScope {
+public:
+    InsideLoggingScope() noexcept { t_insideLogging = true; }
+    ~InsideLoggingScope() { t_insideLogging = false; }
+};
+
+bool HasEveryCallback(const LY_THREADINGMODEL& model) {
+    return model.CreateThreadCallback && model.GetCurrentThreadIdCallback && model.JoinThreadCallback &&
+           model.DeleteThreadCallback && model.DestroyThreadingModelCallback;
+}
+
+}  // namespace
+
+std::atomic<Environment*> Environment::current_{nullptr};
+
+Environment::Environment(LY_LYRACOMPONENTOVERRIDEFLAGS flags, const LY_THREADINGMODEL* threadingModel,
+                         const LY_LOGGINGMODEL* loggingModel, const LY_SCHEDULINGMODEL* schedulingModel) {
+    const int32_t instance = ++g_instanceCounter;
+
+    // A model the caller announced but did not pass, or one with a missing
+    // callback that the library would call blindly, counts as not given.
+    if ((flags & LY_LYRACOMPONENTOVERRIDEFLAGS_THREADINGMODEL) && threadingModel && HasEveryCallback(*threadingModel)) {
+        threadingModel_ = *threadingModel;
+    }
+    if (flags & LY_LYRACOMPONENTOVERRIDEFLAGS_LOGGINGMODEL) SetLoggingModel(loggingModel);
+    if ((flags & LY_LYRACOMPONENTOVERRIDEFLAGS_SCHEDULINGMODEL) && schedulingModel) {
+        schedulingModel_ = *schedulingModel;
+    } else {
+        schedulingModel_.Mode = LY_SCHEDULINGMODE_DIRECTCALL;
+    }
+
+    Log(LY_LOGLEVEL_DEBUG, kEnvironmentScope, "Lyra client environment created: " + std::to_string(instance));
+    current_.store(this, std::memory_order_release);
+}
+
+Environment::~Environment() {
+    current_.store(nullptr, std::memory_order_release);
+    Log(LY_LOGLEVEL_DEBUG, kEnvironmentScope,
+        "Deleting Lyra client environment: " + std::to_string(g_instanceCounter.load()));
+    try {
+        SetLoggingModel(nullptr);
+    } catch (...) {
+        // The application's destroy callback threw; destruction goes on.
+    }
+    if (threadingModel_.DestroyThreadingModelCallback) {
+        try {
+            threadingModel_.DestroyThreadingModelCallback(threadingModel_.UserParam);
+        } catch (...) {
+        }
+    }
+}
+
+void Environment::Initialize(LY_LYRACOMPONENTOVERRIDEFLAGS flags, const LY_THREADINGMODEL* threadingModel,
+                             const LY_LOGGINGMODEL* loggingModel, const LY_SCHEDULINGMODEL* schedulingModel) {
+    std::lock_guard lock(EnvironmentLock());
+    if (Current() != nullptr) {
+        throw APIException("Lyra client environment already initialized", LY_RESULT_ENVIRONMENTALREADYINITIALIZED);
+    }
+    auto environment = std::make_shared<Environment>(flags, threadingModel, loggingModel, schedulingModel);
+    environment->selfReference_ = environment;
+}
+
+void Environment::Uninitialize() {
+    std::lock_guard lock(EnvironmentLock());
+    Environment* environment = Current();
+    if (environment == nullptr) {
+        throw APIException("Lyra client environment not initialized", LY_RESULT_ENVIRONMENTNOTINITIALIZED);
+    }
+    if (environment->useCount_.load() >= 1) {
+        throw APIException("Lyra client environment is still in use", LY_RESULT_ENVIRONMENTSTILLINUSE);
+    }
+    // Moved out first so the destructor never runs inside reset() on a
+    // member of the object being destroyed.
+    auto self = std::move(environment->selfReference_);
+}
+
+std::shared_ptr<Environment> Environment::GetInstance() {
+    std::lock_guard lock(EnvironmentLock());
+    CheckEnvironmentInitialized();
+    // The pointer is still set while the last reference is being dropped on
+    // another thread; treat that moment as "no environment".
+    auto instance = Current()->weak_from_this().lock();
+    if (!instance) {
+        throw APIException(
+            "The Lyra client environment has not been initialized. Use lyInitializeLyra() prior to any other call.",
+            LY_RESULT_ENVIRONMENTNOTINITIALIZED);
+    }
+    return instance;
+}
+
+void Environment::Log(LY_LOGLEVEL level, const std::string& scope, const std::string& message) const {
+    if (level == LY_LOGLEVEL_DEBUG || t_insideLogging) return;
+    std::lock_guard lock(loggingMutex_);
+    InsideLoggingScope inside;
+    for (const LogSink& sink : logSinks_) {
+        LogSink copy = sink;
+        copy(level, scope.c_str(), message.c_str());
+    }
+}
+
+void Environment::SetLoggingModel(const LY_LOGGINGMODEL* model) {
+    std::lock_guard lock(loggingMutex_);
+    InsideLoggingScope inside;
+    struct Rebuild {
+        Environment* self;
+        const LY_LOGGINGMODEL* model;
+        // Runs also when the old model's destroy callback throws.
+        ~Rebuild() {
+            self->loggingModel_ = model ? *model : LY_LOGGINGMODEL{};
+            self->logSinks_ = self->UpdateLogSinks();
+        }
+    } rebuild{this, model};
+    DestroyLoggingModel();
+}
+
+void Environment::DestroyLoggingModel() {
+    if (loggingModel_.DestroyLoggingModelCallback == nullptr) return;
+    ThreadHookScope hooks;
+    loggingModel_.DestroyLoggingModelCallback(loggingModel_.UserParam);
+}
+
+std::vector<Environment::LogSink> Environment::UpdateLogSinks() const {
+    std::vector<LogSink> sinks;
+    if (loggingModel_.Targets & LY_LOGTARGET_CONSOLE) sinks.emplace_back(&WriteLogLineToConsole);
+    if (loggingModel_.Targets & LY_LOGTARGET_DEBUGGER) sinks.emplace_back(&WriteLogLineToDebugger);
+    // A callback target without a callback would call through NULL.
+    if ((loggingModel_.Targets & LY_LOGTARGET_CALLBACK) && loggingModel_.LogCallback) {
+        sinks.emplace_back([this](LY_LOGLEVEL level, const char* scope, const char* message) {
+            CallLogCallback(level, scope, message);
+        });
+    }
+    return sinks;
+}
+
+void Environment::CallLogCallback(LY_LOGLEVEL level, const char* scope, const char* message) const {
+    ThreadHookScope hooks;
+    loggingModel_.LogCallback(level, scope, message, loggingModel_.UserParam);
+}
+
+}  // namespace Lyra

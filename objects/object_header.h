@@ -1,0 +1,21 @@
+// The eight bytes every handle points at: a type tag and an alive word.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+struct ObjectHeaderBase {
+    explicit ObjectHeaderBase(uint32_t typeTag) noexcept : tag(typeTag), alive(1) {}
+    ~ObjectHeaderBase() { alive.store(0, std::memory_order_release); }
+    ObjectHeaderBase(const ObjectHeaderBase&) = delete;
+    ObjectHeaderBase& operator=(const ObjectHeaderBase&) = delete;
+
+    uint32_t tag;
+    std::atomic<uint32_t> alive;
+};
+
+static_assert(sizeof(ObjectHeaderBase) == 8, "the header is exactly a tag and an alive word");
+
+inline const ObjectHeaderBase* HeaderOf(const void* handle) noexcept {
+    return static_cast<const ObjectHeaderBase*>(handle);
+}

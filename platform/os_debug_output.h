@@ -1,0 +1,6 @@
+// Backend half of the debugger output: each backend provides it.
+#pragma once
+
+namespace Lyra::Platform {
+void WriteOsDebugOutput(const char* text);
+}

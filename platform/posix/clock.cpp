@@ -1,0 +1,21 @@
+#include <time.h>
+
+#include <cerrno>
+
+#include "platform/platform.h"
+
+namespace Lyra::Platform {
+
+double PerformanceCounterMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1.0e6;
+}
+
+void SleepMilliseconds(uint32_t milliseconds) {
+    timespec request{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000L};
+    while (nanosleep(&request, &request) != 0 && errno == EINTR) {
+    }
+}
+
+}  // namespace Lyra::Platform

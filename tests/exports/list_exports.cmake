@@ -1,0 +1,10 @@
+# Writes one exported symbol per line, demangled.
+if(WINDOWS)
+  execute_process(COMMAND ${OBJDUMP} -p ${LIBRARY} OUTPUT_VARIABLE table RESULT_VARIABLE failed)
+else()
+  execute_process(COMMAND ${NM} -D --defined-only -C ${LIBRARY} OUTPUT_VARIABLE table RESULT_VARIABLE failed)
+endif()
+if(failed)
+  message(FATAL_ERROR "could not list the exports of ${LIBRARY}")
+endif()
+file(WRITE ${OUTPUT} "${table}")
