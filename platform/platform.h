@@ -24,4 +24,21 @@ DebugOutputTap SetDebugOutputTap(DebugOutputTap tap);
 double PerformanceCounterMilliseconds();
 void SleepMilliseconds(uint32_t milliseconds);
 
+// ---- threads ---------------------------------------------------------------
+
+using ThreadProcedure = void (*)(void* argument);
+
+// Starts procedure(argument) on a new OS thread with the default stack size
+// (_beginthread on Windows). Returns the new thread's OS id, or 0 when no
+// thread could be started. The thread is never joined through this layer:
+// callers wait for their own "finished" signal. The procedure must not
+// return before StartThread has (callers hold it at a start event).
+uint32_t StartThread(ThreadProcedure procedure, void* argument);
+
+// The OS id of the calling thread (GetCurrentThreadId; gettid on Linux).
+uint32_t CurrentThreadId();
+
+// Names a thread for debuggers. Never fails; Linux keeps 15 bytes of it.
+void SetThreadName(uint32_t threadId, const char* name);
+
 }  // namespace Lyra::Platform
