@@ -4,6 +4,7 @@
 
 #include "api/exceptions.h"
 #include "api/frame.h"
+#include "environment/builtin_threading_model.h"
 #include "environment/logging.h"
 #include "environment/thread_hooks.h"
 
@@ -48,6 +49,8 @@ Environment::Environment(LY_LYRACOMPONENTOVERRIDEFLAGS flags, const LY_THREADING
     // callback that the library would call blindly, counts as not given.
     if ((flags & LY_LYRACOMPONENTOVERRIDEFLAGS_THREADINGMODEL) && threadingModel && HasEveryCallback(*threadingModel)) {
         threadingModel_ = *threadingModel;
+    } else {
+        InstallBuiltinThreadingModel(&threadingModel_);
     }
     if (flags & LY_LYRACOMPONENTOVERRIDEFLAGS_LOGGINGMODEL) SetLoggingModel(loggingModel);
     if ((flags & LY_LYRACOMPONENTOVERRIDEFLAGS_SCHEDULINGMODEL) && schedulingModel) {
@@ -69,11 +72,12 @@ Environment::~Environment() {
     } catch (...) {
         // The application's destroy callback threw; destruction goes on.
     }
-    if (threadingModel_.DestroyThreadingModelCallback) {
-        try {
-            threadingModel_.DestroyThreadingModelCallback(threadingModel_.UserParam);
-        } catch (...) {
-        }
+    // Thread objects still registered release themselves through the model,
+    // so they go before it.
+    threadRegistry_.reset();
+    try {
+        threadingModel_.DestroyThreadingModelCallback(threadingModel_.UserParam);
+    } catch (...) {
     }
 }
 
@@ -113,6 +117,18 @@ std::shared_ptr<Environment> Environment::GetInstance() {
             LY_RESULT_ENVIRONMENTNOTINITIALIZED);
     }
     return instance;
+}
+
+bool Environment::IsLibraryThread() {
+    std::lock_guard lock(EnvironmentLock());
+    Environment* current = Current();
+    if (current == nullptr) return false;
+    auto environment = current->weak_from_this().lock();
+    return environment && environment->FindCurrentThread() != nullptr;
+}
+
+std::shared_ptr<Thread> Environment::FindCurrentThread() const {
+    return threadRegistry_->Find(threadingModel_.GetCurrentThreadIdCallback(threadingModel_.UserParam));
 }
 
 void Environment::Log(LY_LOGLEVEL level, const std::string& scope, const std::string& message) const {

@@ -1,5 +1,6 @@
 // The one process-wide environment: the application's models, the log
-// sinks and the count of contexts that use it.
+// sinks, the registry of library threads and the count of contexts that
+// use it.
 #pragma once
 
 #include <atomic>
@@ -8,6 +9,7 @@
 #include <mutex>
 #include <vector>
 
+#include "environment/thread_registry.h"
 #include "lyra/client.hpp"
 
 namespace Lyra {
@@ -26,6 +28,9 @@ public:
                            const LY_LOGGINGMODEL* loggingModel, const LY_SCHEDULINGMODEL* schedulingModel);
     static void Uninitialize();
     static std::shared_ptr<Environment> GetInstance();
+    // Whether the calling thread is a registered library thread; false
+    // without an environment.
+    static bool IsLibraryThread();
 
     // The environment pointer, read without the lock (NULL when none exists).
     static Environment* Current() noexcept { return current_.load(std::memory_order_acquire); }
@@ -35,6 +40,9 @@ public:
 
     const LY_THREADINGMODEL& ThreadingModel() const noexcept { return threadingModel_; }
     const LY_SCHEDULINGMODEL& SchedulingModel() const noexcept { return schedulingModel_; }
+    ThreadRegistry& Threads() noexcept { return *threadRegistry_; }
+    // The registry's entry for the calling thread, asked through the model.
+    std::shared_ptr<Thread> FindCurrentThread() const;
 
     // Contexts count themselves in from initialisation to release.
     void AddUse() noexcept { useCount_.fetch_add(1); }
@@ -50,6 +58,7 @@ private:
 
     std::shared_ptr<Environment> selfReference_;
     LY_THREADINGMODEL threadingModel_{};
+    std::unique_ptr<ThreadRegistry> threadRegistry_ = std::make_unique<ThreadRegistry>();
     mutable std::mutex loggingMutex_;
     LY_LOGGINGMODEL loggingModel_{};
     std::vector<LogSink> logSinks_;

@@ -16,6 +16,12 @@ struct ObjectHeaderBase {
 
 static_assert(sizeof(ObjectHeaderBase) == 8, "the header is exactly a tag and an alive word");
 
+// The header of a T: T::ObjectTag() names its tag.
+template <class T>
+struct ObjectHeader : ObjectHeaderBase {
+    ObjectHeader() noexcept : ObjectHeaderBase(T::ObjectTag()) {}
+};
+
 inline const ObjectHeaderBase* HeaderOf(const void* handle) noexcept {
     return static_cast<const ObjectHeaderBase*>(handle);
 }

@@ -3,11 +3,19 @@
 #ifndef LYRA_CLIENT_HPP
 #define LYRA_CLIENT_HPP
 
+#include <memory>
 #include <string>
 
 #include "lyra/client.h"
 
+// The opaque structure behind every context handle.
+struct lyContext {};
+
 namespace Lyra {
+
+class IInteractionObject;
+class PropertyBag;
+class PropertyPool;
 
 // The library's logger. The environment is its only implementation.
 class LY_API ILogger {
@@ -26,6 +34,25 @@ public:
 protected:
     // Never deleted through this interface.
     ~ILogger() = default;
+};
+
+// The context as its interaction objects see it.
+class LY_API IContext : public lyContext {
+public:
+    IContext();
+    IContext(const IContext& other);
+    IContext& operator=(const IContext& other);
+
+    virtual void RegisterObject(IInteractionObject* object) = 0;
+    virtual void UnregisterObject(IInteractionObject* object) = 0;
+    virtual std::shared_ptr<PropertyBag> CreatePropertyBag() = 0;
+    virtual PropertyPool* GetPropertyPool() = 0;
+    virtual std::shared_ptr<IInteractionObject> CreateObject(LY_INTERACTIONOBJECTTYPE type,
+                                                             const std::shared_ptr<IInteractionObject>& source) = 0;
+
+protected:
+    // Never deleted through this interface.
+    ~IContext() = default;
 };
 
 }  // namespace Lyra

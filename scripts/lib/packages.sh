@@ -21,3 +21,6 @@ ensure_packages() {
 # The packages every build needs.
 LYRA_BUILD_PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev googletest libbenchmark-dev
                      libconcurrentqueue-dev binutils)
+
+# The packages the Windows build and its test run under Wine need.
+LYRA_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine64 googletest)

@@ -3,10 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "lyra/client.h"
 
@@ -21,8 +23,11 @@ std::set<std::string> ExpectedExports() {
     for (const char* member : {"ILogger", "operator=", "LogDebug", "LogInfo", "LogWarning", "LogError"}) {
         names.insert(std::string("Lyra::ILogger::") + member);
     }
+    for (const char* member : {"IContext", "operator="}) {
+        names.insert(std::string("Lyra::IContext::") + member);
+    }
     for (const char* kind : {"vtable for ", "typeinfo for ", "typeinfo name for "}) {
-        names.insert(std::string(kind) + "Lyra::ILogger");
+        for (const char* exportedClass : {"Lyra::ILogger", "Lyra::IContext"}) names.insert(kind + std::string(exportedClass));
     }
     return names;
 }
@@ -39,19 +44,42 @@ std::string WithoutParameters(std::string name) {
     return open == std::string::npos ? name : name.substr(0, open);
 }
 
-// nm -D -C lines: "<address> <kind> <name>".
+// ELF, nm -D -C: "<address> <kind> <name>".
+std::string ElfExportName(const std::string& line) {
+    std::istringstream fields(line);
+    std::string address, kind, name;
+    if (!(fields >> address >> kind)) return "";
+    std::getline(fields >> std::ws, name);
+    return name;
+}
+
+// PE, objdump -p demangled: "[<ordinal>] <name>".
+std::string PeExportName(const std::string& line) {
+    const auto close = line.find("] ");
+    return close == std::string::npos ? "" : line.substr(close + 2);
+}
+
+// objdump's PE listing holds the exports as the table below this heading,
+// up to an empty line; nm's listing is nothing but exports.
+bool IsPeExportTableHeading(const std::string& line) {
+    return line.find("[Ordinal/Name Pointer] Table") != std::string::npos;
+}
+
 std::set<std::string> ActualExports() {
     std::ifstream file(LYRA_EXPORTS_FILE);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);) lines.push_back(line);
+
     std::set<std::string> names;
-    std::string line;
-    while (std::getline(file, line)) {
-        std::istringstream fields(line);
-        std::string address, kind;
-        if (!(fields >> address >> kind)) continue;
-        std::string name;
-        std::getline(fields >> std::ws, name);
-        name = WithoutParameters(name);
+    const auto add = [&names](const std::string& listed) {
+        const std::string name = WithoutParameters(listed);
         if (!name.empty() && !IsLinkerSymbol(name)) names.insert(name);
+    };
+    const auto peTable = std::find_if(lines.begin(), lines.end(), IsPeExportTableHeading);
+    if (peTable == lines.end()) {
+        for (const std::string& line : lines) add(ElfExportName(line));
+    } else {
+        for (auto line = std::next(peTable); line != lines.end() && !line->empty(); ++line) add(PeExportName(*line));
     }
     return names;
 }

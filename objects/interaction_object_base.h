@@ -1,0 +1,200 @@
+// The body every interaction-object class T shares: its header, its owner,
+// the handle count that keeps it alive for the application, and its
+// properties. Every T is made through Create or CreateFrom.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "lyra/client.hpp"
+#include "objects/interaction_object.h"
+#include "objects/object_header.h"
+#include "objects/property_table.h"
+
+namespace Lyra {
+
+// T provides kObjectType (LY_INTERACTIONOBJECTTYPE) and kTypeName.
+template <class T>
+class InteractionObjectBase : public ObjectHeader<T>, public std::enable_shared_from_this<T>, public IInteractionObject {
+public:
+    static constexpr uint32_t ObjectTag() noexcept { return LY_OBJECT_TAG_BASE | static_cast<uint32_t>(T::kObjectType); }
+
+    static std::shared_ptr<T> Create(const std::shared_ptr<IContext>& context);
+    static std::shared_ptr<T> CreateFrom(const std::shared_ptr<IContext>& context,
+                                         const std::shared_ptr<IInteractionObject>& source);
+
+    // The handle must belong to a T.
+    static std::shared_ptr<const T> Get(LY_CONSTHANDLE handle);
+    static std::shared_ptr<T> Get(LY_HANDLE handle);
+
+    ~InteractionObjectBase() override;
+
+    LY_HANDLE GetHandle() const override;
+    std::shared_ptr<IContext> GetContext() const override { return owner_; }
+    void ReleaseHandle() const override;
+    LY_INTERACTIONOBJECTTYPE GetType() const override { return T::kObjectType; }
+    std::string GetTypeName() const override { return T::kTypeName; }
+    int32_t GetHandleCount() const override { return handleCount_.load(); }
+    std::shared_ptr<const IInteractionObject> GetSharedPtr() const override { return InternalGetSharedPtr(); }
+    std::shared_ptr<IInteractionObject> GetSharedPtr() override { return InternalGetSharedPtr(); }
+    Property* CreateProperty(const std::string& name, LY_PROPERTYFLAGS flags) override {
+        return properties_.Create(owner_.get(), name, flags);
+    }
+    void RemoveProperty(const std::string& name) override { properties_.Remove(name); }
+    int GetPropertyCount() const override { return properties_.Count(); }
+    std::vector<Property*> GetProperties() const override { return properties_.List(); }
+    bool TryGetProperty(Property*& property, const std::string& name) const override;
+    void CompleteCopyFrom(const std::shared_ptr<IInteractionObject>&) override {}
+    LY_HANDLE InternalGetHandle() const override;
+
+    std::shared_ptr<const T> InternalGetSharedPtr() const;
+    std::shared_ptr<T> InternalGetSharedPtr();
+
+    // Unchecked additions for the object's own builders.
+    Property* AddLiteralProperty(int32_t literalIndex, LY_PROPERTYFLAGS flags) {
+        return properties_.AddLiteral(owner_.get(), literalIndex, flags);
+    }
+    Property* AddNamedProperty(const std::string& name, LY_PROPERTYFLAGS flags) {
+        return properties_.AddNamed(owner_.get(), name, flags);
+    }
+
+protected:
+    InteractionObjectBase() = default;
+
+    // Makes the class's built-in properties.
+    virtual void InitializeProperties() {}
+
+private:
+    static const T* FromHandle(LY_CONSTHANDLE handle) noexcept {
+        return static_cast<const T*>(reinterpret_cast<const ObjectHeader<T>*>(handle));
+    }
+    static std::string ExpiredText(const std::exception& caught, const char* operation) {
+        return std::string(caught.what()) + operation;
+    }
+
+    std::shared_ptr<IContext> owner_;
+    mutable std::atomic<int32_t> handleCount_{0};
+    mutable std::shared_ptr<const T> selfPin_;
+    // Makes the pin follow the count's 0 <-> 1 transitions.
+    mutable std::mutex pinMutex_;
+    PropertyTable properties_;
+};
+
+template <class T>
+std::shared_ptr<T> InteractionObjectBase<T>::Create(const std::shared_ptr<IContext>& context) {
+    static_assert(std::is_base_of_v<InteractionObjectBase<T>, T>);
+    std::shared_ptr<T> object = std::make_shared<T>();
+    if (ObjectFromHandle(object->InternalGetHandle()) != static_cast<IInteractionObject*>(object.get())) {
+        throw std::logic_error("The object header of " + std::string(T::kTypeName) + " is not at the handle offset");
+    }
+    object->owner_ = context;
+    context->RegisterObject(object.get());
+    static_cast<InteractionObjectBase&>(*object).InitializeProperties();
+    return object;
+}
+
+template <class T>
+std::shared_ptr<T> InteractionObjectBase<T>::CreateFrom(const std::shared_ptr<IContext>& context,
+                                                        const std::shared_ptr<IInteractionObject>& source) {
+    std::shared_ptr<T> target = Create(context);
+    target->properties_.CopyFrom(context, *source);
+    target->CompleteCopyFrom(source);
+    return target;
+}
+
+template <class T>
+std::shared_ptr<const T> InteractionObjectBase<T>::Get(LY_CONSTHANDLE handle) {
+    if (handle == nullptr) return nullptr;
+    try {
+        return FromHandle(handle)->shared_from_this();
+    } catch (const std::bad_weak_ptr& caught) {
+        throw std::runtime_error(ExpiredText(caught, " InteractionObjectBase<TDerived>::Get(LY_CONSTHANDLE hObject) "));
+    }
+}
+
+template <class T>
+std::shared_ptr<T> InteractionObjectBase<T>::Get(LY_HANDLE handle) {
+    if (handle == nullptr) return nullptr;
+    T* object = const_cast<T*>(FromHandle(handle));
+    try {
+        return object->shared_from_this();
+    } catch (const std::bad_weak_ptr& caught) {
+        throw std::runtime_error(
+            ExpiredText(caught, " InteractionObjectBase<TDerived>::Get(LY_HANDLE hObject); isAlive: ") +
+            std::to_string(object->alive.load()) + " ; hObject: " +
+            std::to_string(static_cast<int64_t>(reinterpret_cast<intptr_t>(handle))));
+    }
+}
+
+template <class T>
+InteractionObjectBase<T>::~InteractionObjectBase() {
+    // The properties go back to the pool before the context hears of the end.
+    properties_.ReleaseAll();
+    if (owner_) owner_->UnregisterObject(this);
+    owner_.reset();
+}
+
+template <class T>
+LY_HANDLE InteractionObjectBase<T>::GetHandle() const {
+    {
+        std::lock_guard lock(pinMutex_);
+        if (handleCount_.fetch_add(1) == 0) {
+            try {
+                selfPin_ = InternalGetSharedPtr();
+            } catch (const std::runtime_error& caught) {
+                throw std::runtime_error(ExpiredText(caught, "  InteractionObjectBase<TDerived>::GetHandle() const "));
+            }
+        }
+    }
+    return InternalGetHandle();
+}
+
+template <class T>
+void InteractionObjectBase<T>::ReleaseHandle() const {
+    // Dropped after the lock: the last pin may destroy the object, lock included.
+    std::shared_ptr<const T> unpinned;
+    std::lock_guard lock(pinMutex_);
+    const int32_t count = handleCount_.load();
+    if (count <= 0) return;
+    handleCount_.store(count - 1);
+    if (count == 1) unpinned = std::move(selfPin_);
+}
+
+template <class T>
+bool InteractionObjectBase<T>::TryGetProperty(Property*& property, const std::string& name) const {
+    Property* found = properties_.Find(name);
+    if (found == nullptr) return false;
+    property = found;
+    return true;
+}
+
+template <class T>
+LY_HANDLE InteractionObjectBase<T>::InternalGetHandle() const {
+    const ObjectHeaderBase* header = static_cast<const ObjectHeader<T>*>(this);
+    return reinterpret_cast<LY_HANDLE>(const_cast<ObjectHeaderBase*>(header));
+}
+
+template <class T>
+std::shared_ptr<const T> InteractionObjectBase<T>::InternalGetSharedPtr() const {
+    try {
+        return static_cast<const T*>(this)->shared_from_this();
+    } catch (const std::bad_weak_ptr& caught) {
+        throw std::runtime_error(ExpiredText(caught, " InteractionObjectBase<TDerived>::InternalGetSharedPtr() const "));
+    }
+}
+
+template <class T>
+std::shared_ptr<T> InteractionObjectBase<T>::InternalGetSharedPtr() {
+    try {
+        return static_cast<T*>(this)->shared_from_this();
+    } catch (const std::bad_weak_ptr& caught) {
+        throw std::runtime_error(ExpiredText(caught, " InteractionObjectBase<TDerived>::InternalGetSharedPtr() "));
+    }
+}
+
+}  // namespace Lyra

@@ -1,0 +1,94 @@
+#include "objects/property.h"
+
+#include <cstring>
+
+#include "api/exceptions.h"
+#include "api/size_protocol.h"
+#include "objects/literal_names.h"
+#include "objects/property_pool.h"
+
+namespace Lyra {
+
+const char* Property::GetName() const noexcept {
+    return literalIndex != LY_NO_LITERAL_INDEX ? LiteralNameTable[literalIndex] : name.c_str();
+}
+
+template <class T>
+const T& Property::ReadAs(LY_PROPERTYVALUETYPE required) const {
+    if (valueType != required) throw APIException("Invalid property type", LY_RESULT_INVALIDPROPERTYTYPE);
+    return Read<T>();
+}
+
+int Property::GetIntegerValue() const { return ReadAs<int>(LY_PROPERTYVALUETYPE_INTEGER); }
+double Property::GetRealValue() const { return ReadAs<double>(LY_PROPERTYVALUETYPE_REAL); }
+std::string Property::GetStringValue() const { return ReadAs<std::string>(LY_PROPERTYVALUETYPE_STRING); }
+Blob Property::GetBlobValue() const { return ReadAs<Blob>(LY_PROPERTYVALUETYPE_BLOB); }
+
+std::shared_ptr<IInteractionObject> Property::GetObjectValue() const {
+    return ReadAs<std::shared_ptr<IInteractionObject>>(LY_PROPERTYVALUETYPE_OBJECT);
+}
+
+std::shared_ptr<IInteractionObject> Property::GetObjectValueOrEmpty() const {
+    if (valueType == LY_PROPERTYVALUETYPE_EMPTY) return nullptr;
+    return GetObjectValue();
+}
+
+bool Property::TryGetObjectValue(std::shared_ptr<IInteractionObject>& object) const {
+    if (valueType != LY_PROPERTYVALUETYPE_OBJECT) return false;
+    object = ReadObjectUnchecked();
+    return true;
+}
+
+void Property::ClearValue() noexcept {
+    value.reset();
+    valueType = LY_PROPERTYVALUETYPE_EMPTY;
+}
+
+void Property::ShareValue(LY_PROPERTYVALUETYPE type, std::shared_ptr<IPropertyValueContainer> container) noexcept {
+    value = std::move(container);
+    valueType = type;
+}
+
+void Property::SetIntegerValue(int number) {
+    ShareValue(LY_PROPERTYVALUETYPE_INTEGER, MakePropertyValueContainer(number));
+}
+
+void Property::SetRealValue(double number) { ShareValue(LY_PROPERTYVALUETYPE_REAL, MakePropertyValueContainer(number)); }
+
+void Property::SetStringValue(std::string text) {
+    ShareValue(LY_PROPERTYVALUETYPE_STRING, MakePropertyValueContainer(std::move(text)));
+}
+
+void Property::SetObjectValue(std::shared_ptr<IInteractionObject> object) {
+    ShareValue(LY_PROPERTYVALUETYPE_OBJECT, MakePropertyValueContainer(std::move(object)));
+}
+
+void Property::SetBlobValue(const unsigned char* bytes, int size) {
+    auto copy = std::make_shared<std::vector<unsigned char>>(bytes, bytes + (size > 0 ? size : 0));
+    ShareValue(LY_PROPERTYVALUETYPE_BLOB, MakePropertyValueContainer<Blob>(std::move(copy)));
+}
+
+Property* AllocateProperty(IContext* context, LY_PROPERTYFLAGS flags) {
+    Property* property = context->GetPropertyPool()->TryTake();
+    if (property == nullptr) property = new Property();
+    property->owner = context;
+    property->flags = flags;
+    property->ClearValue();
+    return property;
+}
+
+void ReleaseProperty(Property* property) noexcept {
+    property->ClearValue();
+    if (!property->owner->GetPropertyPool()->TryGiveBack(property)) delete property;
+}
+
+bool TryCopyBlobValue(const Property& property, unsigned char* buffer, int32_t* size) {
+    if (property.valueType != LY_PROPERTYVALUETYPE_BLOB) return false;
+    const Blob bytes = property.GetBlobValue();
+    const size_t count = bytes ? bytes->size() : 0;
+    if (NegotiateSize(count, buffer, size) == SizeOutcome::TooSmall) return false;
+    if (buffer != nullptr && count > 0) std::memcpy(buffer, bytes->data(), count);
+    return true;
+}
+
+}  // namespace Lyra

@@ -1,0 +1,79 @@
+// One named, typed value of an interaction object. Records are recycled
+// through their context's pool; a property handle is the record's address.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "lyra/client.hpp"
+#include "objects/object_header.h"
+#include "objects/property_value_container.h"
+
+constexpr LY_PROPERTYFLAGS operator|(LY_PROPERTYFLAGS a, LY_PROPERTYFLAGS b) noexcept {
+    return static_cast<LY_PROPERTYFLAGS>(static_cast<uint32_t>(a) | static_cast<uint32_t>(b));
+}
+
+constexpr bool HasFlag(LY_PROPERTYFLAGS flags, LY_PROPERTYFLAGS flag) noexcept {
+    return (static_cast<uint32_t>(flags) & static_cast<uint32_t>(flag)) != 0;
+}
+
+namespace Lyra {
+
+struct Property : ObjectHeader<Property> {
+    static constexpr uint32_t ObjectTag() noexcept { return LY_PROPERTY_TAG; }
+
+    // The literal table's entry when literalIndex is set, else the own name.
+    const char* GetName() const noexcept;
+
+    int GetIntegerValue() const;
+    double GetRealValue() const;
+    std::string GetStringValue() const;
+    Blob GetBlobValue() const;
+    std::shared_ptr<IInteractionObject> GetObjectValue() const;
+    std::shared_ptr<IInteractionObject> GetObjectValueOrEmpty() const;
+    bool TryGetObjectValue(std::shared_ptr<IInteractionObject>& object) const;
+
+    // Only after the caller has tested valueType.
+    int ReadIntegerUnchecked() const { return Read<int>(); }
+    double ReadRealUnchecked() const { return Read<double>(); }
+    std::shared_ptr<IInteractionObject> ReadObjectUnchecked() const {
+        return Read<std::shared_ptr<IInteractionObject>>();
+    }
+
+    void ClearValue() noexcept;
+    void SetIntegerValue(int number);
+    void SetRealValue(double number);
+    void SetStringValue(std::string text);
+    // An empty pointer is stored as an object value holding nothing.
+    void SetObjectValue(std::shared_ptr<IInteractionObject> object);
+    void SetBlobValue(const unsigned char* bytes, int size);
+    // Shares a container, as copying between properties does.
+    void ShareValue(LY_PROPERTYVALUETYPE type, std::shared_ptr<IPropertyValueContainer> container) noexcept;
+
+    IContext* owner = nullptr;
+    std::string name;
+    int32_t literalIndex = -1;
+    LY_PROPERTYFLAGS flags = LY_PROPERTYFLAG_NONE;
+    LY_PROPERTYVALUETYPE valueType = LY_PROPERTYVALUETYPE_EMPTY;
+    std::shared_ptr<IPropertyValueContainer> value;
+
+private:
+    template <class T>
+    const T& Read() const {
+        return *static_cast<const T*>(value->GetValuePointer());
+    }
+    template <class T>
+    const T& ReadAs(LY_PROPERTYVALUETYPE required) const;
+};
+
+// A cleared record from the context's pool, or a new one.
+Property* AllocateProperty(IContext* context, LY_PROPERTYFLAGS flags);
+// Back to its owner's pool, or deleted when the pool is full.
+void ReleaseProperty(Property* property) noexcept;
+
+// The size protocol of blob out-parameters; false unless the property holds
+// a blob that fits (or the call only asks for the size).
+bool TryCopyBlobValue(const Property& property, unsigned char* buffer, int32_t* size);
+
+}  // namespace Lyra

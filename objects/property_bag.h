@@ -1,0 +1,36 @@
+// An interaction object that is nothing but properties: an object bag with
+// named properties, or an array bag whose properties are numbered "1", "2", ...
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "objects/interaction_object_base.h"
+
+namespace Lyra {
+
+class PropertyBag : public InteractionObjectBase<PropertyBag> {
+public:
+    static constexpr LY_INTERACTIONOBJECTTYPE kObjectType = LY_INTERACTIONOBJECTTYPE_PROPERTYBAG;
+    static constexpr const char* kTypeName = "PropertyBag";
+
+    // An array bag always carries the array flag.
+    static std::shared_ptr<PropertyBag> Create(const std::shared_ptr<IContext>& context, LY_PROPERTYBAGTYPE bagType,
+                                               bool isArray);
+
+    // An array bag takes only empty names and numbers the property itself.
+    Property* CreateProperty(const std::string& name, LY_PROPERTYFLAGS flags) override;
+    // Takes the type and array flag of a source bag; the counter starts over.
+    void CompleteCopyFrom(const std::shared_ptr<IInteractionObject>& source) override;
+
+    std::string NextAutoName();
+    LY_PROPERTYBAGTYPE GetBagType() const noexcept { return bagType_; }
+    bool IsArray() const noexcept { return isArray_; }
+
+private:
+    int nextAutoName_ = 1;
+    LY_PROPERTYBAGTYPE bagType_ = LY_PROPERTYBAGTYPE_OBJECT;
+    bool isArray_ = false;
+};
+
+}  // namespace Lyra

@@ -1,0 +1,33 @@
+#include "objects/property_copy.h"
+
+#include <string>
+
+#include "objects/interaction_object.h"
+#include "objects/named_properties.h"
+#include "objects/property.h"
+#include "objects/property_bag.h"
+
+namespace Lyra {
+
+void CopyPropertyValue(const std::shared_ptr<IContext>& context, Property& target, const Property& source) {
+    if (source.valueType != LY_PROPERTYVALUETYPE_OBJECT) {
+        target.ShareValue(source.valueType, source.value);
+        return;
+    }
+    // An object value may hold no object; it stays that way.
+    const std::shared_ptr<IInteractionObject> object = source.ReadObjectUnchecked();
+    target.SetObjectValue(object ? PropertyBag::CreateFrom(context, object) : nullptr);
+}
+
+void CopyProperties(const IInteractionObject& source, IInteractionObject& destination) {
+    for (const Property* from : source.GetProperties()) {
+        const std::string name = from->GetName();
+        if (from->valueType == LY_PROPERTYVALUETYPE_EMPTY) {
+            destination.RemoveProperty(name);
+            continue;
+        }
+        FindOrCreateProperty(destination, name).ShareValue(from->valueType, from->value);
+    }
+}
+
+}  // namespace Lyra

@@ -1,0 +1,22 @@
+// Copying values between properties and merging one object's properties
+// into another.
+#pragma once
+
+#include <memory>
+
+#include "lyra/client.hpp"
+
+namespace Lyra {
+
+class IInteractionObject;
+struct Property;
+
+// Shares the source's container; an object value is copied into a new
+// property bag of the context instead.
+void CopyPropertyValue(const std::shared_ptr<IContext>& context, Property& target, const Property& source);
+
+// Empty source values remove the destination's property of that name; every
+// other value is shared with a property of that name, made when missing.
+void CopyProperties(const IInteractionObject& source, IInteractionObject& destination);
+
+}  // namespace Lyra

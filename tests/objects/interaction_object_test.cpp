@@ -1,0 +1,295 @@
+// Creation, handles, handle counting and the pin, copying, and the failure
+// texts of the interaction-object base.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "api/exceptions.h"
+#include "objects/property_bag.h"
+#include "tests/objects/test_object.h"
+#include "tests/support/test_context.h"
+
+namespace {
+
+using Lyra::IInteractionObject;
+using Lyra::Property;
+using Lyra::PropertyBag;
+using LyraTest::TestContext;
+using LyraTest::TestObject;
+
+class InteractionObjectTest : public ::testing::Test {
+protected:
+    std::shared_ptr<TestContext> context = TestContext::Make();
+};
+
+template <class Call>
+LY_RESULT ResultOf(Call call) {
+    try {
+        call();
+    } catch (const APIException& e) {
+        return e.GetResult();
+    }
+    return LY_RESULT_OK;
+}
+
+TEST_F(InteractionObjectTest, HandlePointsAtTheHeaderOfEveryClass) {
+    const auto object = TestObject::Create(context);
+    const auto bag = PropertyBag::Create(context, LY_PROPERTYBAGTYPE_OBJECT, false);
+    struct Case {
+        const IInteractionObject* object;
+        uint32_t tag;
+    };
+    for (const Case& c : {Case{object.get(), 0x30DD9681u}, Case{bag.get(), 0x305D0007u}}) {
+        const LY_HANDLE handle = c.object->InternalGetHandle();
+        uint32_t words[2];
+        std::memcpy(words, handle, sizeof(words));
+        EXPECT_EQ(words[0], c.tag);
+        EXPECT_EQ(words[1], 1u);
+        EXPECT_EQ(Lyra::ObjectFromHandle(handle), c.object);
+        EXPECT_EQ(Lyra::ObjectFromHandle(static_cast<LY_CONSTHANDLE>(handle)), c.object);
+    }
+    EXPECT_EQ(TestObject::Get(object->InternalGetHandle()), object);
+    EXPECT_EQ(TestObject::Get(static_cast<LY_CONSTHANDLE>(object->InternalGetHandle())), object);
+    EXPECT_EQ(TestObject::Get(LY_HANDLE{nullptr}), nullptr);
+    EXPECT_EQ(Lyra::ObjectFromHandle(LY_HANDLE{nullptr}), nullptr);
+}
+
+TEST_F(InteractionObjectTest, CreateRegistersAndMakesTheBuiltInProperties) {
+    const auto object = TestObject::Create(context);
+    EXPECT_EQ(context->LiveObjects(), 1);
+    EXPECT_TRUE(context->Holds(object.get()));
+    EXPECT_EQ(object->GetContext(), context);
+    EXPECT_EQ(object->GetType(), LY_INTERACTIONOBJECTTYPE_MESSAGEHEADER);
+    EXPECT_EQ(object->GetTypeName(), "TestObject");
+    EXPECT_EQ(object->GetHandleCount(), 0);
+    EXPECT_EQ(object->GetProperties(), (std::vector<Property*>{object->data, object->bounds}));
+    EXPECT_EQ(object->GetPropertyCount(), 2);
+    EXPECT_STREQ(object->data->GetName(), "Data");
+    EXPECT_EQ(object->data->literalIndex, Lyra::LY_LITERAL_DATA);
+    Property* found = nullptr;
+    ASSERT_TRUE(object->TryGetProperty(found, "Bounds"));
+    EXPECT_EQ(found, object->bounds);
+    EXPECT_EQ(object->GetSharedPtr(), object);
+}
+
+TEST_F(InteractionObjectTest, HandlesKeepTheObjectAliveUntilTheLastIsReleased) {
+    std::weak_ptr<TestObject> weak;
+    {
+        const auto object = TestObject::Create(context);
+        weak = object;
+    }
+    EXPECT_TRUE(weak.expired()) << "an object nobody holds dies at once";
+    EXPECT_EQ(context->LiveObjects(), 0);
+
+    LY_HANDLE handle;
+    {
+        const auto object = TestObject::Create(context);
+        weak = object;
+        handle = object->GetHandle();
+        EXPECT_EQ(handle, object->InternalGetHandle());
+        object->GetHandle();
+    }
+    const IInteractionObject* object = Lyra::ObjectFromHandle(handle);
+    EXPECT_EQ(object->GetHandleCount(), 2);
+    object->ReleaseHandle();
+    EXPECT_FALSE(weak.expired());
+    object->ReleaseHandle();
+    EXPECT_TRUE(weak.expired());
+    EXPECT_EQ(context->LiveObjects(), 0);
+}
+
+TEST_F(InteractionObjectTest, ReleasingWithoutAHandleChangesNothing) {
+    std::weak_ptr<TestObject> weak;
+    {
+        const auto object = TestObject::Create(context);
+        weak = object;
+        object->ReleaseHandle();
+        EXPECT_EQ(object->GetHandleCount(), 0);
+        object->GetHandle();
+        EXPECT_EQ(object->GetHandleCount(), 1);
+    }
+    ASSERT_FALSE(weak.expired()) << "the next handle must pin the object";
+    weak.lock()->ReleaseHandle();
+    EXPECT_TRUE(weak.expired());
+}
+
+TEST_F(InteractionObjectTest, ConcurrentHandlesAtTheZeroBoundaryLeaveNoStrayPin) {
+    std::weak_ptr<TestObject> weak;
+    {
+        const auto object = TestObject::Create(context);
+        weak = object;
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 8; ++t) {
+            threads.emplace_back([&object] {
+                for (int i = 0; i < 20000; ++i) {
+                    object->GetHandle();
+                    object->ReleaseHandle();
+                }
+            });
+        }
+        for (std::thread& thread : threads) thread.join();
+        EXPECT_EQ(object->GetHandleCount(), 0);
+    }
+    EXPECT_TRUE(weak.expired()) << "a pin survived its count";
+}
+
+TEST_F(InteractionObjectTest, InvokeWithHandleLendsAHandleAndSwallowsFailures) {
+    const auto object = TestObject::Create(context);
+    const LY_HANDLE expected = object->InternalGetHandle();
+    int calls = 0;
+    Lyra::InvokeWithHandle(*object, [&](const lyInteractionObject* handle) {
+        ++calls;
+        EXPECT_EQ(handle, expected);
+        EXPECT_EQ(object->GetHandleCount(), 1);
+    });
+    EXPECT_EQ(calls, 1);
+    Lyra::InvokeWithHandle(*object, [](const lyInteractionObject*) { throw std::runtime_error("callback failed"); });
+    Lyra::InvokeWithHandle(*object, [](const lyInteractionObject*) { throw 42; });
+    Lyra::InvokeWithHandle(*object, {});
+    EXPECT_EQ(object->GetHandleCount(), 0);
+}
+
+TEST_F(InteractionObjectTest, CreatePropertyRefusesEmptyAndDuplicateNames) {
+    const auto object = TestObject::Create(context);
+    EXPECT_EQ(ResultOf([&] { object->CreateProperty("", LY_PROPERTYFLAG_NONE); }), LY_RESULT_INVALIDPROPERTYNAME);
+    EXPECT_EQ(ResultOf([&] { object->CreateProperty("Data", LY_PROPERTYFLAG_NONE); }), LY_RESULT_DUPLICATEPROPERTY);
+    EXPECT_EQ(object->GetPropertyCount(), 2);
+
+    Property* created = object->CreateProperty("Extra", LY_PROPERTYFLAG_CUSTOMCOPY);
+    EXPECT_EQ(created->literalIndex, -1);
+    EXPECT_EQ(created->flags, LY_PROPERTYFLAG_CUSTOMCOPY);
+    EXPECT_EQ(created->owner, context.get());
+    EXPECT_EQ(object->GetProperties().back(), created);
+    EXPECT_EQ(ResultOf([&] { object->CreateProperty("Extra", LY_PROPERTYFLAG_NONE); }), LY_RESULT_DUPLICATEPROPERTY);
+}
+
+TEST_F(InteractionObjectTest, RemovePropertyPoolsOwnPropertiesAndOnlyEmptiesBuiltIns) {
+    const auto object = TestObject::Create(context);
+    object->CreateProperty("Extra", LY_PROPERTYFLAG_NONE)->SetIntegerValue(1);
+    object->RemoveProperty("Absent");
+    EXPECT_EQ(object->GetPropertyCount(), 3);
+
+    const int pooled = context->Pool().GetCount();
+    object->RemoveProperty("Extra");
+    Property* found = nullptr;
+    EXPECT_FALSE(object->TryGetProperty(found, "Extra"));
+    EXPECT_EQ(object->GetPropertyCount(), 2);
+    EXPECT_EQ(context->Pool().GetCount(), pooled + 1);
+
+    object->RemoveProperty("Bounds");
+    EXPECT_EQ(object->bounds->valueType, LY_PROPERTYVALUETYPE_EMPTY);
+    EXPECT_EQ(context->Pool().GetCount(), pooled + 1) << "the class still uses its built-in record";
+    ASSERT_TRUE(object->TryGetProperty(found, "Bounds"));
+    EXPECT_EQ(found, object->bounds);
+    object->bounds->SetIntegerValue(3);
+    EXPECT_EQ(object->bounds->GetIntegerValue(), 3);
+}
+
+TEST_F(InteractionObjectTest, DestructionPoolsThePropertiesBeforeTheContextHears) {
+    struct WatchingContext : TestContext {
+        void UnregisterObject(IInteractionObject* object) override {
+            pooledAtUnregister = Pool().GetCount();
+            TestContext::UnregisterObject(object);
+        }
+        int pooledAtUnregister = -1;
+    };
+    const auto watching = std::make_shared<WatchingContext>();
+    TestObject::Create(watching)->CreateProperty("Extra", LY_PROPERTYFLAG_NONE);
+    EXPECT_EQ(watching->pooledAtUnregister, 3);
+    EXPECT_EQ(watching->LiveObjects(), 0);
+}
+
+TEST_F(InteractionObjectTest, CreateFromCopiesIntoBuiltInsAndNamesTheRestItself) {
+    const auto source = TestObject::Create(context);
+    source->data->SetStringValue("payload");
+    source->bounds->SetIntegerValue(99);
+    source->CreateProperty("Count", LY_PROPERTYFLAG_CUSTOMCOPY)->SetIntegerValue(5);
+
+    const auto copy = TestObject::CreateFrom(context, source);
+    EXPECT_EQ(copy->data->GetStringValue(), "payload");
+    EXPECT_EQ(copy->data->value, source->data->value) << "values are shared, not copied";
+    EXPECT_EQ(copy->bounds->GetIntegerValue(), TestObject::kBoundsDefault) << "custom-copy properties stay";
+    EXPECT_EQ(copy->copiedFrom, source);
+    Property* count = nullptr;
+    ASSERT_TRUE(copy->TryGetProperty(count, "Count"));
+    EXPECT_EQ(count->flags, LY_PROPERTYFLAG_NONE);
+    EXPECT_EQ(count->GetIntegerValue(), 5);
+
+    // Into a class without those built-ins, literal names become own names.
+    const auto bag = PropertyBag::CreateFrom(context, source);
+    ASSERT_EQ(bag->GetPropertyCount(), 3);
+    for (const Property* property : bag->GetProperties()) {
+        EXPECT_EQ(property->literalIndex, -1) << property->GetName();
+        EXPECT_EQ(property->flags, LY_PROPERTYFLAG_NONE);
+    }
+    EXPECT_STREQ(bag->GetProperties()[0]->GetName(), "Data");
+    EXPECT_EQ(bag->GetProperties()[1]->GetIntegerValue(), 99);
+}
+
+TEST_F(InteractionObjectTest, CreateFromCopiesNestedObjectsIntoBags) {
+    const auto source = PropertyBag::Create(context, LY_PROPERTYBAGTYPE_OBJECT, false);
+    const auto nested = TestObject::Create(context);
+    nested->data->SetRealValue(2.5);
+    source->CreateProperty("Nested", LY_PROPERTYFLAG_NONE)->SetObjectValue(nested);
+    source->CreateProperty("Nothing", LY_PROPERTYFLAG_NONE)->SetObjectValue(nullptr);
+    source->CreateProperty("Empty", LY_PROPERTYFLAG_NONE);
+
+    const auto copy = PropertyBag::CreateFrom(context, source);
+    Property* property = nullptr;
+    ASSERT_TRUE(copy->TryGetProperty(property, "Nested"));
+    const auto nestedCopy = property->GetObjectValue();
+    ASSERT_NE(nestedCopy, nullptr);
+    EXPECT_NE(nestedCopy, nested);
+    EXPECT_EQ(nestedCopy->GetType(), LY_INTERACTIONOBJECTTYPE_PROPERTYBAG);
+    Property* data = nullptr;
+    ASSERT_TRUE(nestedCopy->TryGetProperty(data, "Data"));
+    EXPECT_EQ(data->GetRealValue(), 2.5);
+
+    ASSERT_TRUE(copy->TryGetProperty(property, "Nothing"));
+    EXPECT_EQ(property->valueType, LY_PROPERTYVALUETYPE_OBJECT);
+    EXPECT_EQ(property->GetObjectValue(), nullptr);
+    ASSERT_TRUE(copy->TryGetProperty(property, "Empty"));
+    EXPECT_EQ(property->valueType, LY_PROPERTYVALUETYPE_EMPTY);
+}
+
+TEST_F(InteractionObjectTest, ExpiredObjectsFailWithTheOperationsText) {
+    const std::string expired = std::bad_weak_ptr().what();
+    std::vector<std::string> texts;
+    std::string handleText;
+    {
+        const auto object = TestObject::Create(context);
+        object->onDestroy = [&](TestObject& dying) {
+            const LY_HANDLE handle = dying.InternalGetHandle();
+            const auto record = [&](auto call) {
+                try {
+                    call();
+                    texts.push_back("no failure");
+                } catch (const std::runtime_error& e) {
+                    texts.push_back(e.what());
+                }
+            };
+            const TestObject& constant = dying;
+            record([&] { TestObject::Get(static_cast<LY_CONSTHANDLE>(handle)); });
+            record([&] { TestObject::Get(handle); });
+            record([&] { constant.InternalGetSharedPtr(); });
+            record([&] { dying.InternalGetSharedPtr(); });
+            record([&] { dying.GetHandle(); });
+            handleText = std::to_string(static_cast<int64_t>(reinterpret_cast<intptr_t>(handle)));
+        };
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         expired + " InteractionObjectBase<TDerived>::Get(LY_CONSTHANDLE hObject) ",
+                         expired + " InteractionObjectBase<TDerived>::Get(LY_HANDLE hObject); isAlive: 1 ; hObject: " +
+                             handleText,
+                         expired + " InteractionObjectBase<TDerived>::InternalGetSharedPtr() const ",
+                         expired + " InteractionObjectBase<TDerived>::InternalGetSharedPtr() ",
+                         expired + " InteractionObjectBase<TDerived>::InternalGetSharedPtr() const " +
+                             "  InteractionObjectBase<TDerived>::GetHandle() const ",
+                     }));
+}
+
+}  // namespace

@@ -1,0 +1,172 @@
+// Property bags of both types, their copies, the merge of properties and
+// the named-property operations.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "api/exceptions.h"
+#include "objects/named_properties.h"
+#include "objects/property_bag.h"
+#include "objects/property_copy.h"
+#include "tests/objects/test_object.h"
+#include "tests/support/test_context.h"
+
+namespace {
+
+using Lyra::Property;
+using Lyra::PropertyBag;
+using LyraTest::TestContext;
+
+template <class Call>
+LY_RESULT ResultOf(Call call) {
+    try {
+        call();
+    } catch (const APIException& e) {
+        return e.GetResult();
+    }
+    return LY_RESULT_OK;
+}
+
+std::vector<std::string> NamesOf(const Lyra::IInteractionObject& object) {
+    std::vector<std::string> names;
+    for (const Property* property : object.GetProperties()) names.emplace_back(property->GetName());
+    return names;
+}
+
+class PropertyBagTest : public ::testing::Test {
+protected:
+    std::shared_ptr<PropertyBag> Bag(LY_PROPERTYBAGTYPE type = LY_PROPERTYBAGTYPE_OBJECT, bool isArray = false) {
+        return PropertyBag::Create(context, type, isArray);
+    }
+    Property* Find(const Lyra::IInteractionObject& object, const std::string& name) {
+        Property* property = nullptr;
+        return object.TryGetProperty(property, name) ? property : nullptr;
+    }
+
+    std::shared_ptr<TestContext> context = TestContext::Make();
+};
+
+TEST_F(PropertyBagTest, TypeAndArrayFlag) {
+    struct Case {
+        LY_PROPERTYBAGTYPE type;
+        bool isArray;
+        bool expectedArray;
+    };
+    for (const Case& c : {Case{LY_PROPERTYBAGTYPE_OBJECT, false, false}, Case{LY_PROPERTYBAGTYPE_OBJECT, true, true},
+                          Case{LY_PROPERTYBAGTYPE_ARRAY, false, true}, Case{LY_PROPERTYBAGTYPE_ARRAY, true, true}}) {
+        const auto bag = Bag(c.type, c.isArray);
+        EXPECT_EQ(bag->GetBagType(), c.type);
+        EXPECT_EQ(bag->IsArray(), c.expectedArray) << c.type << " " << c.isArray;
+        EXPECT_EQ(bag->GetTypeName(), "PropertyBag");
+    }
+    const auto fromContext = context->CreatePropertyBag();
+    EXPECT_EQ(fromContext->GetBagType(), LY_PROPERTYBAGTYPE_OBJECT);
+    EXPECT_FALSE(fromContext->IsArray());
+    EXPECT_EQ(fromContext->GetContext(), context);
+}
+
+TEST_F(PropertyBagTest, ArrayBagsNumberTheirPropertiesAndRefuseNames) {
+    const auto bag = Bag(LY_PROPERTYBAGTYPE_ARRAY);
+    for (int i = 0; i < 3; ++i) bag->CreateProperty("", LY_PROPERTYFLAG_NONE);
+    EXPECT_EQ(ResultOf([&] { bag->CreateProperty("x", LY_PROPERTYFLAG_NONE); }), LY_RESULT_INVALIDPROPERTYNAME);
+    bag->CreateProperty("", LY_PROPERTYFLAG_NONE);
+    EXPECT_EQ(NamesOf(*bag), (std::vector<std::string>{"1", "2", "3", "4"}));
+
+    const auto named = Bag(LY_PROPERTYBAGTYPE_OBJECT, true);
+    EXPECT_EQ(ResultOf([&] { named->CreateProperty("", LY_PROPERTYFLAG_NONE); }), LY_RESULT_INVALIDPROPERTYNAME);
+    named->CreateProperty("17", LY_PROPERTYFLAG_NONE);
+    EXPECT_EQ(ResultOf([&] { named->CreateProperty("17", LY_PROPERTYFLAG_NONE); }), LY_RESULT_DUPLICATEPROPERTY);
+}
+
+TEST_F(PropertyBagTest, CopyOfAnArrayBagStartsItsCounterOver) {
+    const auto bag = Bag(LY_PROPERTYBAGTYPE_ARRAY);
+    for (int i = 0; i < 2; ++i) bag->CreateProperty("", LY_PROPERTYFLAG_NONE)->SetIntegerValue(i);
+
+    const auto copy = PropertyBag::CreateFrom(context, bag);
+    EXPECT_EQ(copy->GetBagType(), LY_PROPERTYBAGTYPE_ARRAY);
+    EXPECT_TRUE(copy->IsArray());
+    EXPECT_EQ(NamesOf(*copy), (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(ResultOf([&] { copy->CreateProperty("", LY_PROPERTYFLAG_NONE); }), LY_RESULT_DUPLICATEPROPERTY);
+    EXPECT_EQ(ResultOf([&] { copy->CreateProperty("", LY_PROPERTYFLAG_NONE); }), LY_RESULT_DUPLICATEPROPERTY);
+    EXPECT_EQ(ResultOf([&] { copy->CreateProperty("", LY_PROPERTYFLAG_NONE); }), LY_RESULT_OK);
+    EXPECT_EQ(NamesOf(*copy).back(), "3");
+
+    const auto fromOtherClass = PropertyBag::CreateFrom(context, LyraTest::TestObject::Create(context));
+    EXPECT_EQ(fromOtherClass->GetBagType(), LY_PROPERTYBAGTYPE_OBJECT);
+    EXPECT_FALSE(fromOtherClass->IsArray());
+}
+
+TEST_F(PropertyBagTest, ContextCreatesObjectsThroughItsFactories) {
+    const auto source = Bag(LY_PROPERTYBAGTYPE_OBJECT, true);
+    source->CreateProperty("a", LY_PROPERTYFLAG_NONE)->SetRealValue(1.5);
+    const auto made = context->CreateObject(LY_INTERACTIONOBJECTTYPE_PROPERTYBAG, source);
+    ASSERT_EQ(made->GetType(), LY_INTERACTIONOBJECTTYPE_PROPERTYBAG);
+    EXPECT_TRUE(static_cast<PropertyBag&>(*made).IsArray());
+    EXPECT_EQ(Find(*made, "a")->GetRealValue(), 1.5);
+}
+
+TEST_F(PropertyBagTest, CopyPropertiesMergesSharesAndRemoves) {
+    const auto nested = Bag();
+    const auto source = Bag();
+    source->CreateProperty("ClientMode", LY_PROPERTYFLAG_NONE);
+    source->CreateProperty("Count", LY_PROPERTYFLAG_NONE)->SetIntegerValue(3);
+    source->CreateProperty("Nested", LY_PROPERTYFLAG_NONE)->SetObjectValue(nested);
+
+    const auto destination = Bag();
+    destination->CreateProperty("ClientMode", LY_PROPERTYFLAG_NONE)->SetStringValue("mode");
+    destination->CreateProperty("Count", LY_PROPERTYFLAG_CUSTOMCOPY)->SetStringValue("old");
+    destination->CreateProperty("Kept", LY_PROPERTYFLAG_NONE)->SetIntegerValue(1);
+
+    Lyra::CopyProperties(*source, *destination);
+    EXPECT_EQ(NamesOf(*destination), (std::vector<std::string>{"Count", "Kept", "Nested"}));
+    Property* count = Find(*destination, "Count");
+    EXPECT_EQ(count->GetIntegerValue(), 3);
+    EXPECT_EQ(count->value, Find(*source, "Count")->value);
+    EXPECT_EQ(count->flags, LY_PROPERTYFLAG_CUSTOMCOPY) << "existing properties keep their flags";
+    EXPECT_EQ(Find(*destination, "Kept")->GetIntegerValue(), 1);
+
+    const auto shared = Find(*destination, "Nested")->GetObjectValue();
+    EXPECT_EQ(shared, nested) << "object values are shared, not copied";
+    nested->CreateProperty("Late", LY_PROPERTYFLAG_NONE);
+    EXPECT_NE(Find(*shared, "Late"), nullptr);
+}
+
+TEST_F(PropertyBagTest, CopyPropertiesStopsAtTheFirstRefusalAndKeepsWhatItMerged) {
+    const auto numbered = Bag(LY_PROPERTYBAGTYPE_OBJECT, true);
+    numbered->CreateProperty("1", LY_PROPERTYFLAG_NONE)->SetIntegerValue(1);
+    numbered->CreateProperty("named", LY_PROPERTYFLAG_NONE)->SetIntegerValue(2);
+    const auto array = Bag(LY_PROPERTYBAGTYPE_ARRAY);
+    array->CreateProperty("", LY_PROPERTYFLAG_NONE);
+
+    EXPECT_EQ(ResultOf([&] { Lyra::CopyProperties(*numbered, *array); }), LY_RESULT_INVALIDPROPERTYNAME);
+    EXPECT_EQ(NamesOf(*array), (std::vector<std::string>{"1"}));
+    EXPECT_EQ(Find(*array, "1")->GetIntegerValue(), 1);
+}
+
+TEST_F(PropertyBagTest, NamedPropertyOperations) {
+    const auto bag = Bag();
+    EXPECT_EQ(ResultOf([&] { Lyra::GetStringProperty(*bag, "Name"); }), LY_RESULT_NOTFOUND);
+    EXPECT_EQ(ResultOf([&] { Lyra::GetObjectProperty(*bag, "Child"); }), LY_RESULT_NOTFOUND);
+
+    bag->CreateProperty("Name", LY_PROPERTYFLAG_NONE)->SetIntegerValue(5);
+    EXPECT_EQ(ResultOf([&] { Lyra::GetStringProperty(*bag, "Name"); }), LY_RESULT_INVALIDPROPERTYTYPE);
+    Lyra::SetStringProperty(*bag, "Name", "text");
+    EXPECT_EQ(Lyra::GetStringProperty(*bag, "Name"), "text");
+    EXPECT_EQ(Find(*bag, "Name")->valueType, LY_PROPERTYVALUETYPE_STRING);
+
+    bag->CreateProperty("Child", LY_PROPERTYFLAG_NONE);
+    EXPECT_EQ(Lyra::GetObjectProperty(*bag, "Child"), nullptr);
+    const auto child = Bag();
+    Lyra::SetObjectProperty(*bag, "Child", child);
+    Lyra::SetObjectProperty(*bag, "New", child);
+    EXPECT_EQ(Lyra::GetObjectProperty(*bag, "Child"), child);
+    EXPECT_EQ(Lyra::GetObjectProperty(*bag, "New"), child);
+    EXPECT_EQ(Find(*bag, "New")->flags, LY_PROPERTYFLAG_NONE);
+    EXPECT_EQ(ResultOf([&] { Lyra::GetObjectProperty(*bag, "Name"); }), LY_RESULT_INVALIDPROPERTYTYPE);
+
+    const auto array = Bag(LY_PROPERTYBAGTYPE_ARRAY);
+    EXPECT_EQ(ResultOf([&] { Lyra::SetStringProperty(*array, "Name", "x"); }), LY_RESULT_INVALIDPROPERTYNAME);
+}
+
+}  // namespace
