@@ -57,6 +57,7 @@ inline const IInteractionObject* ObjectFromHandle(LY_CONSTHANDLE handle) noexcep
 
 // Calls back with a handle that is valid for the call; whatever the callback
 // throws is swallowed, and the handle reference is given back either way.
-void InvokeWithHandle(const IInteractionObject& object, const std::function<void(const lyInteractionObject*)>& callback);
+void InvokeWithHandle(const IInteractionObject& object,
+                      const std::function<void(const lyInteractionObject*)>& callback);
 
 }  // namespace Lyra

@@ -3,6 +3,7 @@
 // properties. Every T is made through Create or CreateFrom.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -20,9 +21,13 @@ namespace Lyra {
 
 // T provides kObjectType (LY_INTERACTIONOBJECTTYPE) and kTypeName.
 template <class T>
-class InteractionObjectBase : public ObjectHeader<T>, public std::enable_shared_from_this<T>, public IInteractionObject {
+class InteractionObjectBase : public ObjectHeader<T>,
+                              public std::enable_shared_from_this<T>,
+                              public IInteractionObject {
 public:
-    static constexpr uint32_t ObjectTag() noexcept { return LY_OBJECT_TAG_BASE | static_cast<uint32_t>(T::kObjectType); }
+    static constexpr uint32_t ObjectTag() noexcept {
+        return LY_OBJECT_TAG_BASE | static_cast<uint32_t>(T::kObjectType);
+    }
 
     static std::shared_ptr<T> Create(const std::shared_ptr<IContext>& context);
     static std::shared_ptr<T> CreateFrom(const std::shared_ptr<IContext>& context,
@@ -126,8 +131,8 @@ std::shared_ptr<T> InteractionObjectBase<T>::Get(LY_HANDLE handle) {
     } catch (const std::bad_weak_ptr& caught) {
         throw std::runtime_error(
             ExpiredText(caught, " InteractionObjectBase<TDerived>::Get(LY_HANDLE hObject); isAlive: ") +
-            std::to_string(object->alive.load()) + " ; hObject: " +
-            std::to_string(static_cast<int64_t>(reinterpret_cast<intptr_t>(handle))));
+            std::to_string(object->alive.load()) +
+            " ; hObject: " + std::to_string(static_cast<int64_t>(reinterpret_cast<intptr_t>(handle))));
     }
 }
 
@@ -184,7 +189,8 @@ std::shared_ptr<const T> InteractionObjectBase<T>::InternalGetSharedPtr() const 
     try {
         return static_cast<const T*>(this)->shared_from_this();
     } catch (const std::bad_weak_ptr& caught) {
-        throw std::runtime_error(ExpiredText(caught, " InteractionObjectBase<TDerived>::InternalGetSharedPtr() const "));
+        throw std::runtime_error(
+            ExpiredText(caught, " InteractionObjectBase<TDerived>::InternalGetSharedPtr() const "));
     }
 }
 

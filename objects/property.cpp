@@ -53,7 +53,9 @@ void Property::SetIntegerValue(int number) {
     ShareValue(LY_PROPERTYVALUETYPE_INTEGER, MakePropertyValueContainer(number));
 }
 
-void Property::SetRealValue(double number) { ShareValue(LY_PROPERTYVALUETYPE_REAL, MakePropertyValueContainer(number)); }
+void Property::SetRealValue(double number) {
+    ShareValue(LY_PROPERTYVALUETYPE_REAL, MakePropertyValueContainer(number));
+}
 
 void Property::SetStringValue(std::string text) {
     ShareValue(LY_PROPERTYVALUETYPE_STRING, MakePropertyValueContainer(std::move(text)));

@@ -16,10 +16,13 @@ Property* PropertyPool::TryTake() noexcept {
 }
 
 bool PropertyPool::TryGiveBack(Property* property) noexcept {
-    if (count_.load() >= capacity_) return false;
-    queue_.enqueue(property);
-    count_.fetch_add(1);
-    return true;
+    int count = count_.load(std::memory_order_relaxed);
+    do {
+        if (count >= capacity_) return false;
+    } while (!count_.compare_exchange_weak(count, count + 1, std::memory_order_relaxed));
+    if (queue_.enqueue(property)) return true;
+    count_.fetch_sub(1, std::memory_order_relaxed);
+    return false;
 }
 
 }  // namespace Lyra

@@ -1,9 +1,9 @@
 // A context's free property records, shared lock-free by all its threads.
 #pragma once
 
-#include <atomic>
-
 #include <concurrentqueue/concurrentqueue.h>
+
+#include <atomic>
 
 namespace Lyra {
 

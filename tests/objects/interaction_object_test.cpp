@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
-#include "api/exceptions.h"
 #include "objects/property_bag.h"
 #include "tests/objects/test_object.h"
+#include "tests/support/api_result.h"
 #include "tests/support/test_context.h"
 
 namespace {
@@ -18,6 +18,7 @@ namespace {
 using Lyra::IInteractionObject;
 using Lyra::Property;
 using Lyra::PropertyBag;
+using LyraTest::ResultOf;
 using LyraTest::TestContext;
 using LyraTest::TestObject;
 
@@ -25,16 +26,6 @@ class InteractionObjectTest : public ::testing::Test {
 protected:
     std::shared_ptr<TestContext> context = TestContext::Make();
 };
-
-template <class Call>
-LY_RESULT ResultOf(Call call) {
-    try {
-        call();
-    } catch (const APIException& e) {
-        return e.GetResult();
-    }
-    return LY_RESULT_OK;
-}
 
 TEST_F(InteractionObjectTest, HandlePointsAtTheHeaderOfEveryClass) {
     const auto object = TestObject::Create(context);
@@ -281,15 +272,16 @@ TEST_F(InteractionObjectTest, ExpiredObjectsFailWithTheOperationsText) {
             handleText = std::to_string(static_cast<int64_t>(reinterpret_cast<intptr_t>(handle)));
         };
     }
-    EXPECT_EQ(texts, (std::vector<std::string>{
-                         expired + " InteractionObjectBase<TDerived>::Get(LY_CONSTHANDLE hObject) ",
-                         expired + " InteractionObjectBase<TDerived>::Get(LY_HANDLE hObject); isAlive: 1 ; hObject: " +
-                             handleText,
-                         expired + " InteractionObjectBase<TDerived>::InternalGetSharedPtr() const ",
-                         expired + " InteractionObjectBase<TDerived>::InternalGetSharedPtr() ",
-                         expired + " InteractionObjectBase<TDerived>::InternalGetSharedPtr() const " +
-                             "  InteractionObjectBase<TDerived>::GetHandle() const ",
-                     }));
+    EXPECT_EQ(
+        texts,
+        (std::vector<std::string>{
+            expired + " InteractionObjectBase<TDerived>::Get(LY_CONSTHANDLE hObject) ",
+            expired + " InteractionObjectBase<TDerived>::Get(LY_HANDLE hObject); isAlive: 1 ; hObject: " + handleText,
+            expired + " InteractionObjectBase<TDerived>::InternalGetSharedPtr() const ",
+            expired + " InteractionObjectBase<TDerived>::InternalGetSharedPtr() ",
+            expired + " InteractionObjectBase<TDerived>::InternalGetSharedPtr() const " +
+                "  InteractionObjectBase<TDerived>::GetHandle() const ",
+        }));
 }
 
 }  // namespace

@@ -1,32 +1,24 @@
 // Property bags of both types, their copies, the merge of properties and
 // the named-property operations.
+#include "objects/property_bag.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "api/exceptions.h"
 #include "objects/named_properties.h"
-#include "objects/property_bag.h"
 #include "objects/property_copy.h"
 #include "tests/objects/test_object.h"
+#include "tests/support/api_result.h"
 #include "tests/support/test_context.h"
 
 namespace {
 
 using Lyra::Property;
 using Lyra::PropertyBag;
+using LyraTest::ResultOf;
 using LyraTest::TestContext;
-
-template <class Call>
-LY_RESULT ResultOf(Call call) {
-    try {
-        call();
-    } catch (const APIException& e) {
-        return e.GetResult();
-    }
-    return LY_RESULT_OK;
-}
 
 std::vector<std::string> NamesOf(const Lyra::IInteractionObject& object) {
     std::vector<std::string> names;

@@ -1,5 +1,7 @@
 // Property records: every value kind through the typed accessors, the
 // containers, blobs and the blob size protocol, and the pool.
+#include "objects/property.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,10 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "api/exceptions.h"
-#include "objects/property.h"
 #include "objects/property_pool.h"
 #include "tests/objects/test_object.h"
+#include "tests/support/api_result.h"
 #include "tests/support/test_context.h"
 
 namespace {
@@ -28,12 +29,7 @@ protected:
 };
 
 bool FailsWithInvalidType(const std::function<void()>& read) {
-    try {
-        read();
-    } catch (const APIException& e) {
-        return e.GetResult() == LY_RESULT_INVALIDPROPERTYTYPE;
-    }
-    return false;
+    return LyraTest::ResultOf(read) == LY_RESULT_INVALIDPROPERTYTYPE;
 }
 
 TEST_F(PropertyTest, EveryKindRoundTripsAndOtherGettersRefuseIt) {
@@ -55,7 +51,9 @@ TEST_F(PropertyTest, EveryKindRoundTripsAndOtherGettersRefuseIt) {
         {LY_PROPERTYVALUETYPE_STRING, [](Property& p) { p.SetStringValue(std::string("a\0b", 3)); },
          [](const Property& p) { EXPECT_EQ(p.GetStringValue(), std::string("a\0b", 3)); }},
         {LY_PROPERTYVALUETYPE_BLOB, [&](Property& p) { p.SetBlobValue(bytes, 3); },
-         [](const Property& p) { EXPECT_EQ(*p.GetBlobValue(), (std::vector<unsigned char>{1, 2, 3})); }},
+         [](const Property& p) {
+             EXPECT_EQ(*p.GetBlobValue(), (std::vector<unsigned char>{1, 2, 3}));
+         }},
     };
     const std::vector<std::pair<LY_PROPERTYVALUETYPE, std::function<void(const Property&)>>> getters = {
         {LY_PROPERTYVALUETYPE_OBJECT, [](const Property& p) { p.GetObjectValue(); }},
