@@ -45,13 +45,25 @@ void CheckArgumentBuffer(const void* buffer, const int32_t* size, const char* fu
                      "The argument was a NULL ptr but size was not 0.");
 }
 
+namespace {
+template <class T>
+[[noreturn]] void ThrowLessThan(T value, T minimum, const char* functionName, const char* parameterName) {
+    std::ostringstream detail;
+    detail << "The argument was: " << value << ", but is required not be less than: " << minimum << ".";
+    ThrowInvalidArgument(functionName, parameterName, detail.str());
+}
+}  // namespace
+
 double CheckNotLessThan(double value, double minimum, bool allowEqual, const char* functionName,
                         const char* parameterName) {
     if (value > minimum) return value;
     if (allowEqual && value == minimum) return value;
-    std::ostringstream detail;
-    detail << "The argument was: " << value << ", but is required not be less than: " << minimum << ".";
-    ThrowInvalidArgument(functionName, parameterName, detail.str());
+    ThrowLessThan(value, minimum, functionName, parameterName);
+}
+
+int32_t CheckNotLessThan(int32_t value, int32_t minimum, const char* functionName, const char* parameterName) {
+    if (value < minimum) ThrowLessThan(value, minimum, functionName, parameterName);
+    return value;
 }
 
 namespace {

@@ -26,6 +26,8 @@ void CheckArgumentBuffer(const void* buffer, const int32_t* size, const char* fu
                          const char* sizeName);
 double CheckNotLessThan(double value, double minimum, bool allowEqual, const char* functionName,
                         const char* parameterName);
+// The same test for counts, which are written as integers in the detail.
+int32_t CheckNotLessThan(int32_t value, int32_t minimum, const char* functionName, const char* parameterName);
 
 template <class H>
 H* CheckEmptyOutHandle(H* outHandle, const char* functionName, const char* parameterName) {

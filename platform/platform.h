@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace Lyra::Platform {
 
@@ -40,5 +41,96 @@ uint32_t CurrentThreadId();
 
 // Names a thread for debuggers. Never fails; Linux keeps 15 bytes of it.
 void SetThreadName(uint32_t threadId, const char* name);
+
+// ---- error numbers ---------------------------------------------------------
+
+// The Win32 error numbers that LastError reports and the callers test.
+inline constexpr uint32_t kErrorFileNotFound = 2;        // ERROR_FILE_NOT_FOUND
+inline constexpr uint32_t kErrorAccessDenied = 5;        // ERROR_ACCESS_DENIED
+inline constexpr uint32_t kErrorInvalidHandle = 6;       // ERROR_INVALID_HANDLE
+inline constexpr uint32_t kErrorGeneralFailure = 31;     // ERROR_GEN_FAILURE
+inline constexpr uint32_t kErrorBrokenPipe = 109;        // ERROR_BROKEN_PIPE
+inline constexpr uint32_t kErrorTimeout = 121;           // ERROR_SEM_TIMEOUT
+inline constexpr uint32_t kErrorPipeBusy = 231;          // ERROR_PIPE_BUSY
+inline constexpr uint32_t kErrorMoreData = 234;          // ERROR_MORE_DATA
+inline constexpr uint32_t kErrorOperationAborted = 995;  // ERROR_OPERATION_ABORTED
+
+// The error number of the calling thread's last failed call below
+// (GetLastError). Each failing call sets it; a successful call may leave it.
+uint32_t LastError();
+
+// ---- process identity ------------------------------------------------------
+
+// GetCurrentProcessId.
+uint32_t CurrentProcessId();
+
+// ProcessIdToSessionId: the login session of a process. On failure returns
+// false, sets LastError and writes 0, so callers that fall back to session 0
+// can use the value either way.
+bool SessionIdOfProcess(uint32_t processId, uint32_t* sessionId);
+
+// ---- pipes -----------------------------------------------------------------
+//
+// Pipe names have the Windows form "\\.\pipe\NAME". A name is taken as it
+// is: a NUL inside it, or anything the backend cannot map, is "not found" (2),
+// never a truncated other name. Every failing call returns false (or
+// PipeHandle::None), sets LastError and leaves no handle behind. Failures
+// other than those listed report another Win32 number (31 when the backend
+// has none closer).
+
+// An open pipe end. Opaque: only this layer interprets the value. Values are
+// not reused while the process runs, so a handle used after ClosePipe fails
+// with 6 instead of reaching another pipe (platform/handle_table.h gives a
+// backend such values).
+enum class PipeHandle : uint64_t { None = 0 };
+
+// The side of a message pipe the client uses; the engine serves the other.
+enum class PipeAccess : uint32_t { Read = 0, Write = 1 };
+
+// CreateFileA(name, GENERIC_READ or GENERIC_WRITE, FILE_SHARE_WRITE or
+// FILE_SHARE_READ, no security, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL): opens
+// a client end for synchronous I/O without waiting for a free instance.
+// Errors: 2 no such pipe or nobody serves it, 231 every instance busy,
+// 5 access denied.
+PipeHandle OpenPipe(std::string_view name, PipeAccess access);
+
+// ReadFile of at most `size` bytes; blocks until some arrive. On success
+// *bytesRead is the count (0 only when size is 0). Errors: 109 the peer
+// closed its end, 995 CancelPipeIo released the read (also every read after
+// a cancel), 6 not an open handle, 5 a write end. 234 (the message goes on
+// beyond `size`; *bytesRead bytes were delivered and the rest follows on
+// the next read) is possible on backends with message-mode pipes; on a byte
+// stream (POSIX) a message simply arrives across several reads.
+bool ReadPipe(PipeHandle pipe, void* buffer, uint32_t size, uint32_t* bytesRead);
+
+// WriteFile of one whole frame: true only when all `size` bytes went out.
+// Concurrent writes on one handle never interleave their bytes. Never raises
+// a signal when the peer is gone. Errors: 109 the peer closed, 995 after a
+// cancel, 6 not an open handle, 5 a read end.
+bool WritePipe(PipeHandle pipe, const void* data, uint32_t size);
+
+// CancelIoEx(pipe, NULL): a ReadPipe or WritePipe blocked on another thread
+// returns false with 995. Callers close the handle right after; they rely
+// on nothing else. Error: 6 not an open handle.
+bool CancelPipeIo(PipeHandle pipe);
+
+// CloseHandle. Safe while another thread is still inside ReadPipe or
+// WritePipe on the same handle after CancelPipeIo: the OS object goes away
+// only once that call has returned. Error: 6 not an open handle.
+bool ClosePipe(PipeHandle pipe);
+
+// CallNamedPipeA: connects to `name`, writes `request` (one frame), reads the
+// reply into `reply` until one complete frame (u32 little-endian length,
+// then the payload) has arrived or the peer closes, then disconnects. The
+// time-out bounds the whole exchange, the wait for a free instance included,
+// so an engine that accepts and never answers cannot hold the caller.
+// (CallNamedPipeA alone bounds only that wait; a backend built on it must
+// bound the reply as well.) On success *bytesRead is the count of reply
+// bytes. Errors: 2 no such pipe or nobody serves it, 231 still busy at the
+// deadline, 121 connected but no complete reply by the deadline, 234 the
+// reply is larger than `replySize` (the buffer holds its first replySize
+// bytes), 109 the peer closed before answering at all.
+bool CallNamedPipe(std::string_view name, const void* request, uint32_t requestSize, void* reply,
+                   uint32_t replySize, uint32_t* bytesRead, uint32_t timeoutMilliseconds);
 
 }  // namespace Lyra::Platform

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "lyra/client.h"
 
@@ -16,6 +17,7 @@ namespace Lyra {
 class IInteractionObject;
 class PropertyBag;
 class PropertyPool;
+class IScheduler;
 
 // The library's logger. The environment is its only implementation.
 class LY_API ILogger {
@@ -45,10 +47,14 @@ public:
 
     virtual void RegisterObject(IInteractionObject* object) = 0;
     virtual void UnregisterObject(IInteractionObject* object) = 0;
+    virtual std::vector<std::shared_ptr<IInteractionObject>> GetTrackedObjects() const = 0;
     virtual std::shared_ptr<PropertyBag> CreatePropertyBag() = 0;
     virtual PropertyPool* GetPropertyPool() = 0;
     virtual std::shared_ptr<IInteractionObject> CreateObject(LY_INTERACTIONOBJECTTYPE type,
                                                              const std::shared_ptr<IInteractionObject>& source) = 0;
+    // Runs the jobs waiting for the application; false outside user-frame scheduling.
+    virtual bool PerformScheduledJobs() = 0;
+    virtual std::shared_ptr<IScheduler> GetScheduler() = 0;
 
 protected:
     // Never deleted through this interface.

@@ -14,3 +14,45 @@ LY_OPERATION(SetInvalidArgumentHandler, (LY_INVALIDARGUMENTHANDLER handler, void
 
 /* Logging */
 LY_OPERATION(WriteLogMessage, (LY_LOGLEVEL level, const char* scope, const char* message))
+
+/* Contexts: lifecycle, names, parameters, tracked objects, scheduled jobs */
+LY_OPERATION(CreateContext, (lyContext** phContext, LY_BOOL trackObjects))
+LY_OPERATION(ReleaseContext, (lyContext** phContext))
+LY_OPERATION(ShutdownContext, (lyContext* hContext, int cleanupTimeout, LY_BOOL logLeakingObjectsInfo))
+LY_OPERATION(SetContextName, (lyContext* hContext, const char* name))
+LY_OPERATION(GetContextName, (lyContext* hContext, char* pName, int* pNameSize))
+LY_OPERATION(SetContextParams, (lyContext* hContext, const lyInteractionObject* hParams))
+LY_OPERATION(GetTrackedObjects, (const lyContext* hContext, LY_HANDLE* phObjects, int* pObjectsSize))
+LY_OPERATION(PerformScheduledJobs, (lyContext* hContext))
+
+/* Generic objects */
+LY_OPERATION(ReleaseObject, (LY_HANDLE* phObject))
+LY_OPERATION(GetContext, (LY_CONSTHANDLE hObject, lyContext** phContext))
+LY_OPERATION(FormatObjectAsText, (LY_CONSTHANDLE hObject, char* pText, int* pTextSize))
+LY_OPERATION(GetObjectType, (LY_CONSTHANDLE hObject, LY_INTERACTIONOBJECTTYPE* phObjectType))
+LY_OPERATION(GetObjectTypeName, (LY_CONSTHANDLE hObject, char* pObjectTypeName, int* pObjectTypeNameSize))
+
+/* Property bags and property lists */
+LY_OPERATION(CreatePropertyBag, (lyContext* hContext, LY_HANDLE* phBag, LY_PROPERTYBAGTYPE type))
+LY_OPERATION(GetPropertyBagType, (LY_CONSTHANDLE hBag, LY_PROPERTYBAGTYPE* pType))
+LY_OPERATION(CreateProperty, (LY_HANDLE hObject, lyProperty** phProperty, const char* propertyName))
+LY_OPERATION(RemoveProperty, (LY_HANDLE hObject, const char* propertyName))
+LY_OPERATION(GetProperty, (LY_CONSTHANDLE hObject, lyProperty** phProperty, const char* propertyName))
+LY_OPERATION(GetProperties, (LY_CONSTHANDLE hObject, lyProperty** phProperties, int* pPropertiesSize))
+LY_OPERATION(CopyProperties, (LY_CONSTHANDLE hSourceObject, LY_HANDLE hTargetObject))
+
+/* Property values */
+LY_OPERATION(GetPropertyName, (const lyProperty* hProperty, char* pName, int* pNameSize))
+LY_OPERATION(GetPropertyValueType, (const lyProperty* hProperty, LY_PROPERTYVALUETYPE* pPropertyType))
+LY_OPERATION(GetPropertyFlags, (const lyProperty* hProperty, LY_PROPERTYFLAGS* pFlags))
+LY_OPERATION(ClearPropertyValue, (lyProperty* hProperty))
+LY_OPERATION(SetPropertyValueAsInteger, (lyProperty* hProperty, int))
+LY_OPERATION(SetPropertyValueAsReal, (lyProperty* hProperty, double))
+LY_OPERATION(SetPropertyValueAsString, (lyProperty* hProperty, const char* stringValue))
+LY_OPERATION(SetPropertyValueAsObject, (lyProperty* hProperty, LY_HANDLE hObject))
+LY_OPERATION(SetPropertyValueAsBlob, (lyProperty* hProperty, const unsigned char* pBuffer, int blobSize))
+LY_OPERATION(GetPropertyValueAsInteger, (const lyProperty* hProperty, int* pIntValue))
+LY_OPERATION(GetPropertyValueAsReal, (const lyProperty* hProperty, double* pRealValue))
+LY_OPERATION(GetPropertyValueAsObject, (const lyProperty* hProperty, LY_HANDLE* phObject))
+LY_OPERATION(GetPropertyValueAsString, (const lyProperty* hProperty, char* pStringValue, int* pStringSize))
+LY_OPERATION(GetPropertyValueAsBlob, (const lyProperty* hProperty, unsigned char* pBuffer, int* pBlobSize))

@@ -26,6 +26,9 @@ std::set<std::string> ExpectedExports() {
     for (const char* member : {"IContext", "operator="}) {
         names.insert(std::string("Lyra::IContext::") + member);
     }
+    // The context's decorated entry points for C++ code in the same process.
+    names.insert("CreateContext");
+    names.insert("GetContext");
     for (const char* kind : {"vtable for ", "typeinfo for ", "typeinfo name for "}) {
         for (const char* exportedClass : {"Lyra::ILogger", "Lyra::IContext"}) names.insert(kind + std::string(exportedClass));
     }

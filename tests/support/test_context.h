@@ -34,6 +34,14 @@ public:
         std::lock_guard lock(mutex_);
         objects_.erase(object);
     }
+    std::vector<std::shared_ptr<Lyra::IInteractionObject>> GetTrackedObjects() const override {
+        std::lock_guard lock(mutex_);
+        std::vector<std::shared_ptr<Lyra::IInteractionObject>> objects;
+        for (auto* object : objects_) objects.push_back(object->GetSharedPtr());
+        return objects;
+    }
+    bool PerformScheduledJobs() override { return false; }
+    std::shared_ptr<Lyra::IScheduler> GetScheduler() override { return nullptr; }
     std::shared_ptr<Lyra::PropertyBag> CreatePropertyBag() override {
         return Lyra::PropertyBag::Create(shared_from_this(), LY_PROPERTYBAGTYPE_OBJECT, false);
     }

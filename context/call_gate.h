@@ -1,0 +1,50 @@
+// Admits calls to one callback until it is closed, and lets a remover wait
+// for the calls that are still running. Calls may overlap, on several
+// threads and nested on one.
+#pragma once
+
+#include <condition_variable>
+#include <mutex>
+
+namespace Lyra {
+
+class CallGate {
+public:
+    // One call through the gate, for as long as it lives; it is admitted
+    // only while the gate is open.
+    class Call {
+    public:
+        explicit Call(CallGate& gate);
+        ~Call();
+        Call(const Call&) = delete;
+        Call& operator=(const Call&) = delete;
+
+        explicit operator bool() const noexcept { return admitted_; }
+
+    private:
+        friend class CallGate;
+
+        CallGate& gate_;
+        bool admitted_;
+        // The calls running on this thread, innermost first, so a wait can
+        // tell its own thread's calls apart without allocating.
+        const Call* outer_;
+    };
+
+    // Admits no new call from now on.
+    void Close();
+
+    // Returns once every admitted call has returned, except the calls up
+    // the calling thread's own stack, which cannot return first.
+    void WaitForCalls();
+
+private:
+    int CallsOnThisThread() const;
+
+    mutable std::mutex mutex_;
+    std::condition_variable callEnded_;
+    bool closed_ = false;
+    int running_ = 0;
+};
+
+}  // namespace Lyra

@@ -1,0 +1,241 @@
+#include "context/context.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "api/address_text.h"
+#include "api/exceptions.h"
+#include "context/user_frame_scheduler.h"
+#include "environment/environment.h"
+#include "environment/thread.h"
+#include "objects/object_factories.h"
+#include "objects/property_bag.h"
+#include "objects/text_format.h"
+#include "platform/platform.h"
+
+namespace Lyra {
+namespace {
+
+std::atomic<int32_t> g_nameCounter{1};
+
+constexpr int kReleasePollIntervalMs = 100;  // LY_RELEASE_POLL_INTERVAL_MS
+
+}  // namespace
+
+Context::Context(bool trackObjects)
+    : name_("Context_" + std::to_string(g_nameCounter.fetch_add(1))), trackObjects_(trackObjects) {
+    logger_.emplace([this] { return GetName(); }, "Context");
+}
+
+Context::~Context() = default;
+
+lyContext* Context::Create(bool trackObjects) {
+    auto context = std::make_shared<Context>(trackObjects);
+    context->Initialize();
+    return context->GetHandle();
+}
+
+void Context::Initialize() {
+    try {
+        selfReference_ = shared_from_this();
+        params_ = PropertyBag::Create(selfReference_, LY_PROPERTYBAGTYPE_OBJECT, false);
+        environment_ = Environment::GetInstance();
+        environment_->AddUse();
+        scheduler_ = CreateScheduler(environment_->SchedulingModel());
+    } catch (...) {
+        UndoInitialize();
+        throw;
+    }
+}
+
+// A half-made context must neither keep the environment in use nor keep
+// itself alive.
+void Context::UndoInitialize() noexcept {
+    if (environment_) environment_->RemoveUse();
+    std::shared_ptr<PropertyBag> params;
+    {
+        std::lock_guard lock(paramsMutex_);
+        params.swap(params_);
+    }
+    params.reset();
+    auto self = std::move(selfReference_);
+    released_ = true;
+}
+
+// The handle is the header's address, like every other handle.
+lyContext* Context::GetHandle() noexcept {
+    ObjectHeaderBase* header = this;
+    return reinterpret_cast<lyContext*>(header);
+}
+
+void Context::RegisterObject(IInteractionObject* object) {
+    liveObjectCount_.fetch_add(1);
+    if (!trackObjects_) return;
+    std::weak_ptr<IInteractionObject> weak = object->GetSharedPtr();
+    std::lock_guard lock(trackingMutex_);
+    trackedObjects_[object] = std::move(weak);
+}
+
+void Context::UnregisterObject(IInteractionObject* object) {
+    liveObjectCount_.fetch_sub(1);
+    if (!trackObjects_) return;
+    std::lock_guard lock(trackingMutex_);
+    trackedObjects_.erase(object);
+}
+
+std::vector<std::shared_ptr<IInteractionObject>> Context::LockTrackedObjects() const {
+    std::vector<std::shared_ptr<IInteractionObject>> objects;
+    std::lock_guard lock(trackingMutex_);
+    objects.reserve(trackedObjects_.size());
+    for (const auto& [address, weak] : trackedObjects_) {
+        if (auto object = weak.lock()) objects.push_back(std::move(object));
+    }
+    return objects;
+}
+
+std::vector<std::shared_ptr<IInteractionObject>> Context::GetTrackedObjects() const {
+    if (!trackObjects_) throw APIException("Object tracking is not enabled", LY_RESULT_OBJECTTRACKINGNOTENABLED);
+    return LockTrackedObjects();
+}
+
+std::shared_ptr<PropertyBag> Context::CreatePropertyBag() {
+    return PropertyBag::Create(shared_from_this(), LY_PROPERTYBAGTYPE_OBJECT, false);
+}
+
+std::shared_ptr<IInteractionObject> Context::CreateObject(LY_INTERACTIONOBJECTTYPE type,
+                                                          const std::shared_ptr<IInteractionObject>& source) {
+    const ObjectFactory factory = FindObjectFactory(type);
+    if (factory == nullptr) {
+        Log(LY_LOGLEVEL_ERROR, "Unknown object type: " + std::to_string(static_cast<int32_t>(type)));
+        throw std::bad_function_call();
+    }
+    return factory(shared_from_this(), source);
+}
+
+bool Context::PerformScheduledJobs() {
+    if (environment_->SchedulingModel().Mode != LY_SCHEDULINGMODE_USERFRAME) return false;
+    static_cast<UserFrameScheduler&>(*scheduler_).PerformScheduledJobs();
+    return true;
+}
+
+std::shared_ptr<PropertyBag> Context::GetParams() const {
+    std::lock_guard lock(paramsMutex_);
+    return params_;
+}
+
+std::string Context::GetName() const {
+    std::lock_guard lock(nameMutex_);
+    return name_;
+}
+
+void Context::SetName(const std::string& name) {
+    std::lock_guard lock(nameMutex_);
+    name_ = name;
+}
+
+std::string Context::GetAgentId() const { return "AgentId" + FormatAddress(this); }
+
+void Context::Log(LY_LOGLEVEL level, const std::string& message) const { logger_->Log(level, message); }
+
+bool Context::Shutdown(int timeoutMs, bool logLeaks) {
+    std::lock_guard lock(shutdownMutex_);
+    if (!running_) return true;
+    Log(LY_LOGLEVEL_INFO, "Shutting down Interaction Context...");
+    std::shared_ptr<PropertyBag> params;
+    {
+        std::lock_guard paramsLock(paramsMutex_);
+        params.swap(params_);
+    }
+    params.reset();
+    if (!WaitForRelease(timeoutMs, logLeaks)) return false;
+    running_ = false;
+    Log(LY_LOGLEVEL_INFO, "Interaction Context shutdown completed!");
+    return true;
+}
+
+// Runs the application's queued jobs on the waiting thread (user frame), so
+// the wait never depends on a job that only this thread would run. A job
+// that throws does not end the shutdown, nor keep the jobs behind it from
+// running in this pass.
+void Context::PumpScheduledJobs() noexcept {
+    for (;;) {
+        try {
+            PerformScheduledJobs();
+            return;
+        } catch (...) {
+        }
+    }
+}
+
+bool Context::WaitForRelease(int timeoutMs, bool logLeaks) {
+    if (timeoutMs == -1) return true;  // LY_SHUTDOWN_NO_WAIT
+    const double deadline = timeoutMs + Platform::PerformanceCounterMilliseconds();
+    int32_t lastReported = 0;
+    for (bool firstPass = true;; firstPass = false) {
+        if (liveObjectCount_.load() == 0) break;
+        PumpScheduledJobs();
+        // The pump may have released the last objects.
+        if (liveObjectCount_.load() == 0) break;
+        const double now = Platform::PerformanceCounterMilliseconds();
+        if (now >= deadline) {
+            ReportLeaks(logLeaks);
+            return false;
+        }
+        const int32_t count = liveObjectCount_.load();
+        if (!firstPass && count != lastReported) {
+            lastReported = count;
+            Log(LY_LOGLEVEL_WARNING, "All interaction objects have not yet been released, waiting...\n" +
+                                         std::to_string(count) + " interaction objects have not yet been released");
+        }
+        Platform::SleepMilliseconds(
+            static_cast<uint32_t>(std::min<double>(kReleasePollIntervalMs, deadline - now)));
+    }
+    Log(LY_LOGLEVEL_INFO, "All interaction objects have been released!");
+    return true;
+}
+
+void Context::ReportLeaks(bool logLeaks) {
+    if (!logLeaks) return;
+    if (!trackObjects_) {
+        Log(LY_LOGLEVEL_WARNING, "Enable object tracking when creating context to get details on the leaking objects!");
+        return;
+    }
+    // Formatted outside the tracking lock: an object dropped meanwhile must be
+    // free to unregister.
+    const auto objects = LockTrackedObjects();
+    std::string text = "Detected leaking objects.\nDetected " + std::to_string(liveObjectCount_.load()) +
+                       " leaking objects.\n";
+    for (const auto& object : objects) text += FormatObjectAsString(*object) + "\n";
+    Log(LY_LOGLEVEL_WARNING, text);
+}
+
+bool Context::Release() {
+    CheckNotOnCallbackThread();
+    Shutdown(-1, false);
+    if (released_.exchange(true)) return true;
+    environment_->RemoveUse();
+    auto self = std::move(selfReference_);
+    return true;
+}
+
+lyContext* ContextHandleOf(const IContext* context) noexcept {
+    const auto* concrete = dynamic_cast<const Context*>(context);
+    return concrete ? const_cast<Context*>(concrete)->GetHandle() : nullptr;
+}
+
+}  // namespace Lyra
+
+namespace {
+Lyra::Context* ContextFromHandle(const lyContext* handle) {
+    auto* header = reinterpret_cast<ObjectHeader<Lyra::Context>*>(const_cast<lyContext*>(handle));
+    return static_cast<Lyra::Context*>(header);
+}
+}  // namespace
+
+std::shared_ptr<Lyra::Context> GetContext(lyContext* handle) { return ContextFromHandle(handle)->shared_from_this(); }
+
+std::shared_ptr<const Lyra::Context> GetContext(const lyContext* handle) {
+    return ContextFromHandle(handle)->shared_from_this();
+}
+
+lyContext* CreateContext(bool trackObjects) { return Lyra::Context::Create(trackObjects); }

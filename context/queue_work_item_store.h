@@ -1,0 +1,30 @@
+#pragma once
+
+#include <list>
+#include <utility>
+
+#include "context/work_item_store.h"
+
+namespace Lyra {
+
+// First in, first out; every item can be taken.
+template <typename T>
+class QueueWorkItemStore final : public WorkItemStoreBase<T> {
+protected:
+    bool AddImpl(const T& item) override {
+        items_.push_back(item);
+        return true;
+    }
+    bool TryTakeImpl(T& item) override {
+        if (items_.empty()) return false;
+        item = std::move(items_.front());
+        items_.pop_front();
+        return true;
+    }
+    void ClearImpl() override { items_.clear(); }
+
+private:
+    std::list<T> items_;
+};
+
+}  // namespace Lyra

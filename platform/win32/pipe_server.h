@@ -1,0 +1,43 @@
+// The serving side of pipe names, for the tests and the engine simulator;
+// the library itself only connects. Link lyra_pipe_server together with
+// lyra_core, whose pipe calls serve the accepted ends.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace Lyra::Platform {
+
+class PipeListener {
+public:
+    // Serves `name` with `backlog` message-mode instances waiting for
+    // clients (1 to 64). Null with LastError: 2 the name is no local pipe
+    // name, 5 it is served already or taken by something else.
+    static std::unique_ptr<PipeListener> Listen(std::string_view name, int backlog = 16);
+
+    // Stops serving; the name disappears once the accepted ends are closed too.
+    ~PipeListener();
+    PipeListener(const PipeListener&) = delete;
+    PipeListener& operator=(const PipeListener&) = delete;
+
+    // The next client within the time-out, as a handle for ReadPipe,
+    // WritePipe, CancelPipeIo and ClosePipe. None with 121 when none came.
+    PipeHandle Accept(uint32_t timeoutMilliseconds);
+
+private:
+    struct Instance;
+
+    explicit PipeListener(std::string name);
+    // A new instance waiting for its client, or null with LastError.
+    std::unique_ptr<Instance> Wait(bool first) const;
+
+    const std::string name_;
+    std::vector<std::unique_ptr<Instance>> waiting_;
+};
+
+}  // namespace Lyra::Platform

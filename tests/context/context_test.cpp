@@ -1,0 +1,260 @@
+// Contexts through their entry points: names, tracking, shutdown with every
+// time-out path, release and the environment's use count.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "context/context.h"
+#include "environment/environment.h"
+#include "environment/thread.h"
+#include "objects/property_bag.h"
+#include "objects/property.h"
+#include "tests/support/log_capture.h"
+
+using namespace LyraTest;
+using ::testing::HasSubstr;
+
+namespace {
+
+std::string NameOf(lyContext* context) {
+    char name[64];
+    int size = sizeof name;
+    EXPECT_EQ(lyGetContextName(context, name, &size), LY_RESULT_OK);
+    return name;
+}
+
+int CountLines(const LogCapture& log, LY_LOGLEVEL level, const std::string& needle) {
+    int count = 0;
+    for (const LogLine& line : log.Lines()) count += line.level == level && line.message.find(needle) != std::string::npos;
+    return count;
+}
+
+// A property bag of the context, held by the application through a handle.
+LY_HANDLE HoldBag(lyContext* context) {
+    return GetContext(context)->CreatePropertyBag()->GetHandle();
+}
+
+void Release(LY_HANDLE handle) { Lyra::ObjectFromHandle(handle)->ReleaseHandle(); }
+
+class ContextTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(environment.result, LY_RESULT_OK); }
+    lyContext* Create(LY_BOOL track = LY_FALSE) {
+        lyContext* context = LY_EMPTY_HANDLE;
+        EXPECT_EQ(lyCreateContext(&context, track), LY_RESULT_OK);
+        return context;
+    }
+    ScopedEnvironment environment;
+};
+
+}  // namespace
+
+TEST_F(ContextTest, NamesCountUpAndAreNeverReused) {
+    lyContext* first = Create();
+    const int number = std::stoi(NameOf(first).substr(8));
+    EXPECT_EQ(NameOf(first), "Context_" + std::to_string(number));
+    ASSERT_EQ(lyReleaseContext(&first), LY_RESULT_OK);
+    EXPECT_EQ(first, LY_EMPTY_HANDLE);
+    lyContext* second = Create();
+    EXPECT_EQ(NameOf(second), "Context_" + std::to_string(number + 1));
+    EXPECT_EQ(lySetContextName(second, "Mine"), LY_RESULT_OK);
+    EXPECT_EQ(NameOf(second), "Mine");
+    lyReleaseContext(&second);
+}
+
+TEST_F(ContextTest, NameFollowsTheSizeProtocol) {
+    lyContext* context = Create();
+    lySetContextName(context, "Context_12");
+    int size = 0;
+    EXPECT_EQ(lyGetContextName(context, nullptr, &size), LY_RESULT_OK);
+    EXPECT_EQ(size, 11);
+    char small[5];
+    size = 5;
+    EXPECT_EQ(lyGetContextName(context, small, &size), LY_RESULT_BUFFERTOOSMALL);
+    EXPECT_EQ(size, 11);
+    size = 4;
+    EXPECT_EQ(lyGetContextName(context, nullptr, &size), LY_RESULT_INVALIDARGUMENT);
+    lyReleaseContext(&context);
+}
+
+TEST_F(ContextTest, ArgumentChecksInOrder) {
+    lyContext* context = Create();
+    lyContext* held = context;
+    EXPECT_EQ(lyCreateContext(&held, 2), LY_RESULT_INVALIDARGUMENT);
+    EXPECT_EQ(lyCreateContext(&held, LY_FALSE), LY_RESULT_INVALIDARGUMENT);
+    EXPECT_EQ(lyShutdownContext(nullptr, -2, 2), LY_RESULT_INVALIDARGUMENT);
+    EXPECT_EQ(lyShutdownContext(nullptr, -2, LY_FALSE), LY_RESULT_INVALIDARGUMENT);
+    EXPECT_EQ(lySetContextName(context, ""), LY_RESULT_INVALIDARGUMENT);
+    const std::vector<std::string> expected = {
+        "\"trackObjects\" when calling function: \"lyCreateContext\". The argument was an invalid LY_BOOL.",
+        "\"phContext\" when calling function: \"lyCreateContext\". The argument was not an empty handle which is "
+        "required for assignment.",
+        "\"logLeakingObjectsInfo\" when calling function: \"lyShutdownContext\". The argument was an invalid LY_BOOL.",
+        "\"cleanupTimeout\" when calling function: \"lyShutdownContext\". The argument was: -2, but is required not "
+        "be less than: -1.",
+        "\"name\" when calling function: \"lySetContextName\". The argument was empty string.",
+    };
+    for (const std::string& text : expected) {
+        EXPECT_EQ(CountLines(environment.log, LY_LOGLEVEL_ERROR, text), 1) << text;
+    }
+    lyReleaseContext(&context);
+    EXPECT_EQ(lyReleaseContext(&context), LY_RESULT_INVALIDARGUMENT);
+    EXPECT_EQ(CountLines(environment.log, LY_LOGLEVEL_ERROR, "The handle must not be LY_EMPTY_HANDLE."), 1);
+}
+
+TEST_F(ContextTest, TrackingListsTheParametersBagUntilShutdown) {
+    lyContext* context = Create(LY_TRUE);
+    int size = 0;
+    EXPECT_EQ(lyGetTrackedObjects(context, nullptr, &size), LY_RESULT_OK);
+    EXPECT_EQ(size, 1);
+    LY_HANDLE objects[1] = {};
+    EXPECT_EQ(lyGetTrackedObjects(context, objects, &size), LY_RESULT_OK);
+    EXPECT_EQ(Lyra::ObjectFromHandle(objects[0])->GetType(), LY_INTERACTIONOBJECTTYPE_PROPERTYBAG);
+    Release(objects[0]);
+    EXPECT_EQ(lyShutdownContext(context, 0, LY_FALSE), LY_RESULT_OK);
+    size = 0;
+    EXPECT_EQ(lyGetTrackedObjects(context, nullptr, &size), LY_RESULT_OK);
+    EXPECT_EQ(size, 0);
+    lyReleaseContext(&context);
+
+    lyContext* untracked = Create(LY_FALSE);
+    size = 0;
+    EXPECT_EQ(lyGetTrackedObjects(untracked, nullptr, &size), LY_RESULT_OBJECTTRACKINGNOTENABLED);
+    lyReleaseContext(&untracked);
+}
+
+TEST_F(ContextTest, ShutdownWithoutWaitNeverWaitsOrReports) {
+    lyContext* context = Create(LY_TRUE);
+    LY_HANDLE held = HoldBag(context);
+    EXPECT_EQ(lyShutdownContext(context, -1, LY_TRUE), LY_RESULT_OK);
+    EXPECT_EQ(CountLines(environment.log, LY_LOGLEVEL_INFO, "All interaction objects have been released!"), 0);
+    EXPECT_EQ(CountLines(environment.log, LY_LOGLEVEL_WARNING, "leaking"), 0);
+    EXPECT_EQ(lyShutdownContext(context, 0, LY_TRUE), LY_RESULT_OK) << "a stopped context returns at once";
+    Release(held);
+    lyReleaseContext(&context);
+}
+
+TEST_F(ContextTest, ShutdownTimesOutLeavesContextRunningThenCompletes) {
+    lyContext* context = Create(LY_TRUE);
+    LY_HANDLE held = HoldBag(context);
+    EXPECT_EQ(lyShutdownContext(context, 0, LY_TRUE), LY_RESULT_CLEANUPTIMEDOUT);
+    auto lines = environment.log.Lines();
+    const std::string report = "Detected leaking objects.\nDetected 1 leaking objects.\n";
+    EXPECT_EQ(CountLines(environment.log, LY_LOGLEVEL_WARNING, report), 1);
+    Release(held);
+    EXPECT_EQ(lyShutdownContext(context, 0, LY_FALSE), LY_RESULT_OK);
+    EXPECT_EQ(CountLines(environment.log, LY_LOGLEVEL_INFO, "Interaction Context shutdown completed!"), 1);
+    lyReleaseContext(&context);
+}
+
+TEST_F(ContextTest, BoundedWaitWarnsOnEveryChangeOfCount) {
+    lyContext* context = Create(LY_FALSE);
+    std::vector<LY_HANDLE> held = {HoldBag(context), HoldBag(context), HoldBag(context)};
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        Release(held[0]);
+    });
+    EXPECT_EQ(lyShutdownContext(context, 600, LY_TRUE), LY_RESULT_CLEANUPTIMEDOUT);
+    releaser.join();
+    const std::string waiting = "All interaction objects have not yet been released, waiting...\n";
+    EXPECT_EQ(CountLines(environment.log, LY_LOGLEVEL_WARNING, waiting + "3 interaction objects"), 1);
+    EXPECT_EQ(CountLines(environment.log, LY_LOGLEVEL_WARNING, waiting + "2 interaction objects"), 1);
+    EXPECT_EQ(CountLines(environment.log, LY_LOGLEVEL_WARNING,
+                         "Enable object tracking when creating context to get details on the leaking objects!"),
+              1);
+    Release(held[1]);
+    Release(held[2]);
+    lyReleaseContext(&context);
+}
+
+TEST_F(ContextTest, UninitialiseRefusedUntilReleasedAndReleaseCountsOnce) {
+    lyContext* context = Create();
+    LY_HANDLE held = HoldBag(context);  // keeps the context alive after release
+    EXPECT_EQ(lyShutdownContext(context, -1, LY_FALSE), LY_RESULT_OK);
+    EXPECT_EQ(lyUninitializeLyra(), LY_RESULT_ENVIRONMENTSTILLINUSE) << "shut down still counts";
+    lyContext* copy = context;
+    ASSERT_EQ(lyReleaseContext(&context), LY_RESULT_OK);
+    ASSERT_EQ(lyReleaseContext(&copy), LY_RESULT_OK);
+    auto environmentRef = Lyra::Environment::GetInstance();
+    EXPECT_EQ(environmentRef->UseCount(), 0);
+    environmentRef.reset();
+    Release(held);
+}
+
+TEST_F(ContextTest, ReleaseAndShutdownRefusedOnLibraryThreads) {
+    lyContext* context = Create();
+    LY_RESULT shutdown = LY_RESULT_OK, release = LY_RESULT_OK;
+    auto thread = Lyra::Thread::Create([&] {
+        shutdown = lyShutdownContext(context, -1, LY_FALSE);
+        lyContext* copy = context;
+        release = lyReleaseContext(&copy);
+    });
+    thread->Join();
+    EXPECT_EQ(shutdown, LY_RESULT_CALLEDFROMCALLBACKTHREAD);
+    EXPECT_EQ(release, LY_RESULT_CALLEDFROMCALLBACKTHREAD);
+    EXPECT_EQ(CountLines(environment.log, LY_LOGLEVEL_ERROR, "Function may not be called from an Lyra callback thread."),
+              2);
+    EXPECT_EQ(lyReleaseContext(&context), LY_RESULT_OK);
+}
+
+TEST_F(ContextTest, ParametersMergeAndFailCleanlyAfterShutdown) {
+    lyContext* context = Create();
+    auto source = GetContext(context)->CreatePropertyBag();
+    source->CreateProperty("ClientMode", LY_PROPERTYFLAG_NONE)->SetIntegerValue(3);
+    LY_HANDLE sourceHandle = source->GetHandle();
+    EXPECT_EQ(lySetContextParams(context, sourceHandle), LY_RESULT_OK);
+    Lyra::Property* mode = nullptr;
+    ASSERT_TRUE(GetContext(context)->GetParams()->TryGetProperty(mode, "ClientMode"));
+    EXPECT_EQ(mode->GetIntegerValue(), 3);
+    lyShutdownContext(context, -1, LY_FALSE);
+    EXPECT_EQ(lySetContextParams(context, sourceHandle), LY_RESULT_NOTFOUND);
+    Release(sourceHandle);
+    source.reset();
+    lyReleaseContext(&context);
+}
+
+TEST_F(ContextTest, AgentIdIsUpperCaseAddressAndUnknownTypesFail) {
+    lyContext* one = Create();
+    lyContext* two = Create();
+    const std::string id = GetContext(one)->GetAgentId();
+    EXPECT_THAT(id, ::testing::MatchesRegex("AgentId[0-9A-F]{16}"));
+    EXPECT_NE(id, GetContext(two)->GetAgentId());
+    EXPECT_THROW(GetContext(one)->CreateObject(static_cast<LY_INTERACTIONOBJECTTYPE>(13), nullptr),
+                 std::bad_function_call);
+    EXPECT_EQ(CountLines(environment.log, LY_LOGLEVEL_ERROR, "Unknown object type: 13"), 1);
+    lyReleaseContext(&one);
+    lyReleaseContext(&two);
+}
+
+TEST(ContextScheduling, DirectCallRefusesScheduledJobs) {
+    ScopedEnvironment environment;
+    lyContext* context = LY_EMPTY_HANDLE;
+    ASSERT_EQ(lyCreateContext(&context, LY_FALSE), LY_RESULT_OK);
+    EXPECT_EQ(lyPerformScheduledJobs(context), LY_RESULT_WRONGSCHEDULINGMODE);
+    lyReleaseContext(&context);
+}
+
+// A user-frame shutdown pumps the queue: the job that holds the last object
+// runs on the waiting thread, and a throwing job does not end the shutdown.
+TEST(ContextScheduling, UserFrameShutdownPumpsQueuedJobs) {
+    LY_SCHEDULINGMODEL model{LY_SCHEDULINGMODE_USERFRAME, nullptr, nullptr, nullptr};
+    ASSERT_EQ(lyInitializeLyra(LY_LYRACOMPONENTOVERRIDEFLAGS_SCHEDULINGMODEL, nullptr, nullptr, &model, nullptr),
+              LY_RESULT_OK);
+    lyContext* context = LY_EMPTY_HANDLE;
+    ASSERT_EQ(lyCreateContext(&context, LY_FALSE), LY_RESULT_OK);
+    auto shared = GetContext(context);
+    std::shared_ptr<Lyra::IInteractionObject> held = shared->CreatePropertyBag();
+    shared->GetScheduler()->Schedule([] { throw std::runtime_error("job"); });
+    shared->GetScheduler()->Schedule([&held] { held.reset(); });
+    shared.reset();
+    const double start = Lyra::Platform::PerformanceCounterMilliseconds();
+    EXPECT_EQ(lyShutdownContext(context, 0, LY_FALSE), LY_RESULT_OK) << "released by the pump, before the deadline";
+    EXPECT_LT(Lyra::Platform::PerformanceCounterMilliseconds() - start, 1000);
+    int ran = 0;
+    GetContext(context)->GetScheduler()->Schedule([&] { ++ran; });
+    EXPECT_EQ(lyPerformScheduledJobs(context), LY_RESULT_OK);
+    EXPECT_EQ(ran, 1);
+    lyReleaseContext(&context);
+    EXPECT_EQ(lyUninitializeLyra(), LY_RESULT_OK);
+}

@@ -1,0 +1,47 @@
+#include "transport/frame_splitter.h"
+
+#include "transport/frame_format.h"
+
+namespace Lyra {
+namespace {
+
+uint32_t ReadLength(const uint8_t* header) {
+    return header[0] | (header[1] << 8) | (header[2] << 16) | (static_cast<uint32_t>(header[3]) << 24);
+}
+
+}  // namespace
+
+FrameSplitter::Result FrameSplitter::Feed(std::span<const uint8_t> bytes, std::vector<FramePayload>& frames) {
+    if (tooLarge_) return Result::FrameTooLarge;
+    if (pending_.empty()) {
+        // The common case: frames are cut straight from the new bytes and
+        // only an unfinished tail is kept.
+        const size_t taken = TakeFrames(bytes, frames);
+        if (!tooLarge_) pending_.assign(bytes.begin() + static_cast<std::ptrdiff_t>(taken), bytes.end());
+    } else {
+        pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+        const size_t taken = TakeFrames(pending_, frames);
+        pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(taken));
+    }
+    if (!tooLarge_) return Result::Ok;
+    pending_ = {};
+    return Result::FrameTooLarge;
+}
+
+size_t FrameSplitter::TakeFrames(std::span<const uint8_t> bytes, std::vector<FramePayload>& frames) {
+    size_t taken = 0;
+    while (bytes.size() - taken >= LY_FRAME_HEADER_SIZE) {
+        const uint32_t length = ReadLength(bytes.data() + taken);
+        if (length > LY_MAX_FRAME_PAYLOAD_SIZE) {
+            tooLarge_ = true;
+            return taken;
+        }
+        if (bytes.size() - taken - LY_FRAME_HEADER_SIZE < length) break;
+        const auto payload = bytes.subspan(taken + LY_FRAME_HEADER_SIZE, length);
+        frames.emplace_back(payload.begin(), payload.end());
+        taken += LY_FRAME_HEADER_SIZE + length;
+    }
+    return taken;
+}
+
+}  // namespace Lyra
