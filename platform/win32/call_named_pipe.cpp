@@ -3,7 +3,9 @@
 // <windows.h> maps CallNamedPipe onto CallNamedPipeA, which would rename ours.
 #undef CallNamedPipe
 
+#include <algorithm>
 #include <optional>
+#include <string>
 
 #include "platform/platform.h"
 #include "platform/win32/last_error.h"
@@ -13,11 +15,10 @@
 namespace Lyra::Platform {
 namespace {
 
-// CallNamedPipeA's own wait for a free instance. 0 and 0xFFFFFFFF would
-// mean "the server's default" and "for ever".
-DWORD InstanceWait(uint32_t timeoutMilliseconds) {
-    if (timeoutMilliseconds == 0) return NMPWAIT_NOWAIT;
-    return timeoutMilliseconds == NMPWAIT_WAIT_FOREVER ? NMPWAIT_WAIT_FOREVER - 1 : timeoutMilliseconds;
+// WaitNamedPipeA's wait; 0 and 0xFFFFFFFF would mean "the server's default"
+// and "for ever".
+DWORD InstanceWait(uint32_t milliseconds) {
+    return milliseconds == NMPWAIT_WAIT_FOREVER ? NMPWAIT_WAIT_FOREVER - 1 : std::max<DWORD>(milliseconds, 1);
 }
 
 uint32_t CallErrorOf(DWORD error, bool deadlinePassed) {
@@ -31,6 +32,21 @@ uint32_t CallErrorOf(DWORD error, bool deadlinePassed) {
     }
 }
 
+// CallNamedPipeA itself, with the reply bounded by the time left.
+DWORD Exchange(const std::string& path, const void* request, uint32_t requestSize, void* reply, uint32_t replySize,
+               DWORD* received, uint32_t milliseconds, bool* deadlinePassed) {
+    SynchronousIoDeadline deadline(milliseconds);
+    DWORD error = ERROR_SUCCESS;
+    if (!deadline.Armed()) {
+        error = GetLastError();
+    } else if (!::CallNamedPipeA(path.c_str(), const_cast<void*>(request), requestSize, reply, replySize, received,
+                                 NMPWAIT_NOWAIT)) {
+        error = GetLastError();
+    }
+    *deadlinePassed = deadline.Passed();
+    return error;
+}
+
 }  // namespace
 
 // The reply is the one message the engine answers with; CallNamedPipeA
@@ -41,21 +57,19 @@ bool CallNamedPipe(std::string_view name, const void* request, uint32_t requestS
     const std::optional<std::string> path = LocalPipeName(name);
     if (!path) return Fail(kErrorFileNotFound);
 
-    DWORD received = 0;
-    DWORD error = ERROR_SUCCESS;
-    bool deadlinePassed = false;
-    {
-        // CallNamedPipeA bounds only its wait for a free instance; the
-        // deadline also releases a reply that never comes.
-        SynchronousIoDeadline deadline(timeoutMilliseconds);
-        if (!deadline.Armed()) {
-            error = GetLastError();
-        } else if (!::CallNamedPipeA(path->c_str(), const_cast<void*>(request), requestSize, reply, replySize,
-                                   &received, InstanceWait(timeoutMilliseconds))) {
-            error = GetLastError();
-        }
-        deadlinePassed = deadline.Passed();
+    // CallNamedPipeA would wait for a free instance as well, but a wait it
+    // gives up could not be told from a reply that never came: the wait is
+    // made here, and what is left of the time-out bounds the exchange.
+    const ULONGLONG start = GetTickCount64();
+    if (!WaitNamedPipeA(path->c_str(), InstanceWait(timeoutMilliseconds))) {
+        return Fail(CallErrorOf(GetLastError(), false));
     }
+    const ULONGLONG waited = GetTickCount64() - start;
+    const auto left = static_cast<uint32_t>(waited < timeoutMilliseconds ? timeoutMilliseconds - waited : 0);
+
+    DWORD received = 0;
+    bool deadlinePassed = false;
+    const DWORD error = Exchange(*path, request, requestSize, reply, replySize, &received, left, &deadlinePassed);
     *bytesRead = received;
     return error == ERROR_SUCCESS ? true : Fail(CallErrorOf(error, deadlinePassed));
 }

@@ -218,7 +218,10 @@ TEST_F(ContextTest, AgentIdIsUpperCaseAddressAndUnknownTypesFail) {
     lyContext* one = Create();
     lyContext* two = Create();
     const std::string id = GetContext(one)->GetAgentId();
-    EXPECT_THAT(id, ::testing::MatchesRegex("AgentId[0-9A-F]{16}"));
+    // Spelled out: GoogleTest's regular expressions on Windows have no [0-9A-F] or {16}.
+    EXPECT_EQ(id.size(), 23u) << id;
+    EXPECT_THAT(id, ::testing::StartsWith("AgentId"));
+    EXPECT_EQ(id.find_first_not_of("0123456789ABCDEF", 7), std::string::npos) << id;
     EXPECT_NE(id, GetContext(two)->GetAgentId());
     EXPECT_THROW(GetContext(one)->CreateObject(static_cast<LY_INTERACTIONOBJECTTYPE>(13), nullptr),
                  std::bad_function_call);

@@ -1,0 +1,119 @@
+#include "objects/binary_stream.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+
+namespace Lyra {
+namespace {
+
+template <class Word>
+void EncodeLittleEndian(Word value, unsigned char* bytes) noexcept {
+    for (size_t i = 0; i < sizeof(Word); ++i) bytes[i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
+template <class Word>
+Word DecodeLittleEndian(const unsigned char* bytes) noexcept {
+    Word value = 0;
+    for (size_t i = 0; i < sizeof(Word); ++i) value |= static_cast<Word>(bytes[i]) << (8 * i);
+    return value;
+}
+
+int32_t CheckedLength(size_t length) {
+    if (length > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
+        throw std::length_error("BinaryStream: a string or blob does not fit in a stream");
+    }
+    return static_cast<int32_t>(length);
+}
+
+}  // namespace
+
+BinaryStream::BinaryStream() : buffer(std::make_shared<std::vector<unsigned char>>()) {
+    buffer->reserve(LY_STREAM_INITIAL_CAPACITY);
+}
+
+BinaryStream::BinaryStream(std::shared_ptr<std::vector<unsigned char>> bytes) : buffer(std::move(bytes)) {}
+
+void BinaryStream::WriteBytes(const void* bytes, int32_t count) {
+    if (position < 0 || count < 0 || count > std::numeric_limits<int32_t>::max() - position) {
+        throw std::length_error("BinaryStream: write outside the stream's range");
+    }
+    buffer->resize(static_cast<size_t>(position) + static_cast<size_t>(count));
+    if (count > 0) std::memcpy(buffer->data() + position, bytes, static_cast<size_t>(count));
+    position += count;
+}
+
+void BinaryStream::WriteUInt32(uint32_t value) {
+    unsigned char bytes[sizeof value];
+    EncodeLittleEndian(value, bytes);
+    WriteBytes(bytes, sizeof bytes);
+}
+
+void BinaryStream::WriteDouble(double value) {
+    unsigned char bytes[sizeof value];
+    EncodeLittleEndian(std::bit_cast<uint64_t>(value), bytes);
+    WriteBytes(bytes, sizeof bytes);
+}
+
+void BinaryStream::WriteString(const std::string& text) {
+    const int32_t length = CheckedLength(text.size());
+    WriteUInt32(static_cast<uint32_t>(length));
+    WriteBytes(text.data(), length);
+}
+
+void BinaryStream::WriteString(const char* text) {
+    const int32_t length = CheckedLength(std::strlen(text));
+    WriteUInt32(static_cast<uint32_t>(length));
+    WriteBytes(text, length);
+}
+
+void BinaryStream::WriteBlob(const Blob& bytes) {
+    const int32_t size = bytes ? CheckedLength(bytes->size()) : 0;
+    WriteUInt32(static_cast<uint32_t>(size));
+    if (size > 0) WriteBytes(bytes->data(), size);
+}
+
+int32_t BinaryStream::Remaining() const noexcept {
+    const auto size = static_cast<int64_t>(buffer->size());
+    if (position < 0 || position >= size) return 0;
+    return static_cast<int32_t>(std::min<int64_t>(size - position, std::numeric_limits<int32_t>::max()));
+}
+
+int32_t BinaryStream::ReadInto(void* target, int32_t count) noexcept {
+    const int32_t copied = std::min(count, Remaining());
+    if (copied > 0) std::memcpy(target, buffer->data() + position, static_cast<size_t>(copied));
+    position += copied;
+    return copied;
+}
+
+uint32_t BinaryStream::ReadUInt32() {
+    unsigned char bytes[sizeof(uint32_t)] = {};
+    ReadInto(bytes, sizeof bytes);
+    return DecodeLittleEndian<uint32_t>(bytes);
+}
+
+double BinaryStream::ReadDouble() {
+    unsigned char bytes[sizeof(uint64_t)] = {};
+    ReadInto(bytes, sizeof bytes);
+    return std::bit_cast<double>(DecodeLittleEndian<uint64_t>(bytes));
+}
+
+std::string BinaryStream::ReadString() {
+    const uint32_t length = ReadUInt32();
+    const int32_t present = static_cast<int32_t>(std::min<int64_t>(length, Remaining()));
+    if (present == 0) return {};
+    std::string text(buffer->begin() + position, buffer->begin() + position + present);
+    position += present;
+    return text;
+}
+
+Blob BinaryStream::ReadBlob() {
+    const uint32_t size = ReadUInt32();
+    auto bytes = std::make_shared<std::vector<unsigned char>>(size);
+    ReadInto(bytes->data(), static_cast<int32_t>(std::min<int64_t>(size, Remaining())));
+    return bytes;
+}
+
+}  // namespace Lyra
