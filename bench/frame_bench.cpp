@@ -2,6 +2,10 @@
 // implementation called directly, in one run.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <string>
+
+#include "bench/peer_reporter.h"
 #include "lyra/client.h"
 
 namespace {
@@ -33,33 +37,15 @@ BENCHMARK(IsLyraInitialized_Impl);
 BENCHMARK(WriteLogMessage_Entry);
 BENCHMARK(WriteLogMessage_Impl);
 
-// Prints entry/impl ratios after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+// Entry over implementation, after the table.
+void PrintFrameCosts(const LyraBench::Figures& figures) {
+    for (const char* name : {"IsLyraInitialized", "WriteLogMessage"}) {
+        const double entry = LyraBench::FigureOf(figures, std::string(name) + "_Entry");
+        const double impl = LyraBench::FigureOf(figures, std::string(name) + "_Impl");
+        if (impl > 0) std::printf("%s: frame adds %.2f ns (entry/impl ratio %.2f)\n", name, entry - impl, entry / impl);
     }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        for (const char* name : {"IsLyraInitialized", "WriteLogMessage"}) {
-            const double entry = times_[std::string(name) + "_Entry"];
-            const double impl = times_[std::string(name) + "_Impl"];
-            if (impl > 0) {
-                std::printf("%s: frame adds %.2f ns (entry/impl ratio %.2f)\n", name, entry - impl, entry / impl);
-            }
-        }
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
+}
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-}
+int main(int argc, char** argv) { return LyraBench::RunWithSummary(argc, argv, &PrintFrameCosts); }

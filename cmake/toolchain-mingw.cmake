@@ -22,6 +22,8 @@ file(MAKE_DIRECTORY ${LYRA_TARGET_INCLUDE_DIR})
 file(CREATE_LINK /usr/include/concurrentqueue ${LYRA_TARGET_INCLUDE_DIR}/concurrentqueue SYMBOLIC)
 set(CMAKE_CXX_STANDARD_INCLUDE_DIRECTORIES ${LYRA_TARGET_INCLUDE_DIR})
 
+set(CMAKE_CXX_FLAGS_INIT "-include ${CMAKE_CURRENT_LIST_DIR}/mingw-pthread-rwlock.h")
+
 # The compiler's runtime (libgcc, libstdc++, winpthread) is linked in, so
 # the DLL and the programs need no DLLs beyond Windows' own.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")

@@ -6,12 +6,15 @@
 #include "api/address_text.h"
 #include "api/exceptions.h"
 #include "context/user_frame_scheduler.h"
+#include "interaction/interaction_layer.h"
 #include "environment/environment.h"
 #include "environment/thread.h"
 #include "objects/object_factories.h"
 #include "objects/property_bag.h"
 #include "objects/text_format.h"
 #include "platform/platform.h"
+#include "transport/named_pipe_connector.h"
+#include "transport/transport_layer.h"
 
 namespace Lyra {
 namespace {
@@ -42,6 +45,9 @@ void Context::Initialize() {
         environment_ = Environment::GetInstance();
         environment_->AddUse();
         scheduler_ = CreateScheduler(environment_->SchedulingModel());
+        transportLayer_ = std::make_shared<TransportLayer>(this);
+        interactionLayer_ = std::make_shared<InteractionLayer>(this, transportLayer_);
+        connector_ = std::make_shared<NamedPipeConnector>(this);
     } catch (...) {
         UndoInitialize();
         throw;
@@ -51,6 +57,9 @@ void Context::Initialize() {
 // A half-made context must neither keep the environment in use nor keep
 // itself alive.
 void Context::UndoInitialize() noexcept {
+    connector_.reset();
+    interactionLayer_.reset();
+    transportLayer_.reset();
     if (environment_) environment_->RemoveUse();
     std::shared_ptr<PropertyBag> params;
     {
@@ -141,6 +150,7 @@ bool Context::Shutdown(int timeoutMs, bool logLeaks) {
     std::lock_guard lock(shutdownMutex_);
     if (!running_) return true;
     Log(LY_LOGLEVEL_INFO, "Shutting down Interaction Context...");
+    interactionLayer_->Shutdown();
     std::shared_ptr<PropertyBag> params;
     {
         std::lock_guard paramsLock(paramsMutex_);
@@ -153,10 +163,8 @@ bool Context::Shutdown(int timeoutMs, bool logLeaks) {
     return true;
 }
 
-// Runs the application's queued jobs on the waiting thread (user frame), so
-// the wait never depends on a job that only this thread would run. A job
-// that throws does not end the shutdown, nor keep the jobs behind it from
-// running in this pass.
+// Pumped by waits, so that they never depend on a job that only the
+// waiting thread would run.
 void Context::PumpScheduledJobs() noexcept {
     for (;;) {
         try {

@@ -35,6 +35,11 @@ public:
     void RegisterObject(IInteractionObject* object) override;
     void UnregisterObject(IInteractionObject* object) override;
     std::vector<std::shared_ptr<IInteractionObject>> GetTrackedObjects() const override;
+    std::shared_ptr<ITransportLayer> GetTransportLayer() const override { return transportLayer_; }
+    std::shared_ptr<ITransportLayer> GetTransportLayer() override { return transportLayer_; }
+    std::shared_ptr<IInteractionLayer> GetInteractionLayer() const override { return interactionLayer_; }
+    std::shared_ptr<IInteractionLayer> GetInteractionLayer() override { return interactionLayer_; }
+    std::shared_ptr<IConnector> GetConnector() override { return connector_; }
     std::shared_ptr<PropertyBag> CreatePropertyBag() override;
     PropertyPool* GetPropertyPool() override { return &propertyPool_; }
     std::shared_ptr<IInteractionObject> CreateObject(LY_INTERACTIONOBJECTTYPE type,
@@ -55,11 +60,14 @@ public:
     // (once, however often it is called) and drops the self reference.
     bool Release();
 
+    // Runs the application's queued jobs on the calling thread (user frame);
+    // a job that throws does not keep the others from running.
+    void PumpScheduledJobs() noexcept;
+
 private:
     void Initialize();
     void UndoInitialize() noexcept;
     bool WaitForRelease(int timeoutMs, bool logLeaks);
-    void PumpScheduledJobs() noexcept;
     void ReportLeaks(bool logLeaks);
     std::vector<std::shared_ptr<IInteractionObject>> LockTrackedObjects() const;
     void Log(LY_LOGLEVEL level, const std::string& message) const;
@@ -81,6 +89,11 @@ private:
     std::map<IInteractionObject*, std::weak_ptr<IInteractionObject>> trackedObjects_;
     PropertyPool propertyPool_;
     std::shared_ptr<IScheduler> scheduler_;
+    // After the scheduler, so that they go first: stopping them may still
+    // run scheduled jobs.
+    std::shared_ptr<ITransportLayer> transportLayer_;
+    std::shared_ptr<IInteractionLayer> interactionLayer_;
+    std::shared_ptr<IConnector> connector_;
     std::optional<ComponentLogger> logger_;
 };
 

@@ -15,6 +15,7 @@ struct lyInteractionObject {};
 
 namespace Lyra {
 
+class BinaryStream;
 struct Property;
 
 class IInteractionObject : public lyInteractionObject {
@@ -35,6 +36,8 @@ public:
     virtual int GetPropertyCount() const = 0;
     virtual std::vector<Property*> GetProperties() const = 0;
     virtual bool TryGetProperty(Property*& property, const std::string& name) const = 0;
+    // Writes the object's serialised form at the stream's position.
+    virtual void Serialize(BinaryStream& stream) const = 0;
     // The class's last step of a copy, after the properties are in place.
     virtual void CompleteCopyFrom(const std::shared_ptr<IInteractionObject>& source) = 0;
     // The handle, without adding a reference.

@@ -15,6 +15,8 @@
 #include "lyra/client.hpp"
 #include "objects/interaction_object.h"
 #include "objects/object_header.h"
+#include "objects/object_nesting.h"
+#include "objects/object_writer.h"
 #include "objects/property_table.h"
 
 namespace Lyra {
@@ -54,11 +56,15 @@ public:
     int GetPropertyCount() const override { return properties_.Count(); }
     std::vector<Property*> GetProperties() const override { return properties_.List(); }
     bool TryGetProperty(Property*& property, const std::string& name) const override;
+    void Serialize(BinaryStream& stream) const override { SerializeProperties(properties_.View(), stream); }
     void CompleteCopyFrom(const std::shared_ptr<IInteractionObject>&) override {}
     LY_HANDLE InternalGetHandle() const override;
 
     std::shared_ptr<const T> InternalGetSharedPtr() const;
     std::shared_ptr<T> InternalGetSharedPtr();
+
+    // The properties in list order, without copying the list.
+    const std::vector<Property*>& PropertyList() const noexcept { return properties_.View(); }
 
     // Unchecked additions for the object's own builders.
     Property* AddLiteralProperty(int32_t literalIndex, LY_PROPERTYFLAGS flags) {
@@ -106,6 +112,8 @@ std::shared_ptr<T> InteractionObjectBase<T>::Create(const std::shared_ptr<IConte
 template <class T>
 std::shared_ptr<T> InteractionObjectBase<T>::CreateFrom(const std::shared_ptr<IContext>& context,
                                                         const std::shared_ptr<IInteractionObject>& source) {
+    // Copies of nested objects come back here, also through CompleteCopyFrom.
+    const NestingScope scope(NestingWalk::Copying);
     std::shared_ptr<T> target = Create(context);
     target->properties_.CopyFrom(context, *source);
     target->CompleteCopyFrom(source);

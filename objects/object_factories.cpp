@@ -1,6 +1,14 @@
 #include "objects/object_factories.h"
 
+#include "objects/async_data.h"
+#include "objects/behavior.h"
+#include "objects/bounds.h"
+#include "objects/command.h"
+#include "objects/message.h"
+#include "objects/message_header.h"
+#include "objects/notification.h"
 #include "objects/property_bag.h"
+#include "objects/state_bag.h"
 
 namespace Lyra {
 namespace {
@@ -18,6 +26,14 @@ struct FactoryEntry {
 
 constexpr FactoryEntry kFactories[] = {
     {LY_INTERACTIONOBJECTTYPE_PROPERTYBAG, &CopyInto<PropertyBag>},
+    {LY_INTERACTIONOBJECTTYPE_BEHAVIOR, &CopyInto<Behavior>},
+    {LY_INTERACTIONOBJECTTYPE_BOUNDS, &CopyInto<Bounds>},
+    {LY_INTERACTIONOBJECTTYPE_COMMAND, &CopyInto<Command>},
+    {LY_INTERACTIONOBJECTTYPE_STATEBAG, &CopyInto<StateBag>},
+    {LY_INTERACTIONOBJECTTYPE_NOTIFICATION, &CopyInto<Notification>},
+    {LY_INTERACTIONOBJECTTYPE_ASYNCDATA, &CopyInto<AsyncData>},
+    {LY_INTERACTIONOBJECTTYPE_MESSAGE, &CopyInto<Message>},
+    {LY_INTERACTIONOBJECTTYPE_MESSAGEHEADER, &CopyInto<MessageHeader>},
 };
 
 }  // namespace

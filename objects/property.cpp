@@ -39,6 +39,11 @@ bool Property::TryGetObjectValue(std::shared_ptr<IInteractionObject>& object) co
     return true;
 }
 
+std::shared_ptr<IInteractionObject> Property::GetObjectValueIfAny() const {
+    if (valueType != LY_PROPERTYVALUETYPE_OBJECT) return nullptr;
+    return ReadObjectUnchecked();
+}
+
 void Property::ClearValue() noexcept {
     value.reset();
     valueType = LY_PROPERTYVALUETYPE_EMPTY;

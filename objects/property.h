@@ -33,6 +33,8 @@ struct Property : ObjectHeader<Property> {
     std::shared_ptr<IInteractionObject> GetObjectValue() const;
     std::shared_ptr<IInteractionObject> GetObjectValueOrEmpty() const;
     bool TryGetObjectValue(std::shared_ptr<IInteractionObject>& object) const;
+    // The object held, or an empty pointer for any other value; never throws.
+    std::shared_ptr<IInteractionObject> GetObjectValueIfAny() const;
 
     // Only after the caller has tested valueType.
     int ReadIntegerUnchecked() const { return Read<int>(); }

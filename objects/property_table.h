@@ -25,6 +25,7 @@ public:
 
     Property* Find(const std::string& name) const;
     std::vector<Property*> List() const { return list_; }
+    const std::vector<Property*>& View() const noexcept { return list_; }
     int Count() const;
 
     // Checked and locked: an empty name fails with 17, a taken one with 10.

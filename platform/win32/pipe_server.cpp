@@ -33,6 +33,11 @@ struct PipeListener::Instance {
 std::unique_ptr<PipeListener> PipeListener::Listen(std::string_view name, int backlog) {
     const std::optional<std::string> path = LocalPipeName(name);
     if (!path) return FailWith(kErrorFileNotFound, nullptr);
+    // FILE_FLAG_FIRST_PIPE_INSTANCE below refuses a name served already, but
+    // not on every system (Wine lets it pass): a served name answers a wait.
+    if (WaitNamedPipeA(path->c_str(), 1) || GetLastError() != ERROR_FILE_NOT_FOUND) {
+        return FailWith(kErrorAccessDenied, nullptr);
+    }
     std::unique_ptr<PipeListener> listener(new PipeListener(*path));
     const int instances = std::clamp(backlog, 1, MAXIMUM_WAIT_OBJECTS);
     for (int i = 0; i < instances; ++i) {
@@ -54,7 +59,7 @@ std::unique_ptr<PipeListener::Instance> PipeListener::Wait(bool first) const {
     // The first instance claims the name: one that exists already belongs to someone else.
     const DWORD openMode = PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | (first ? FILE_FLAG_FIRST_PIPE_INSTANCE : 0);
     instance->pipe = CreateNamedPipeA(name_.c_str(), openMode,
-                                      PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
+                                      PIPE_TYPE_MESSAGE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
                                       PIPE_UNLIMITED_INSTANCES, kBufferSize, kBufferSize, 0, nullptr);
     if (instance->pipe == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();

@@ -15,9 +15,10 @@ namespace Lyra::Platform {
 
 class PipeListener {
 public:
-    // Serves `name` with `backlog` message-mode instances waiting for
-    // clients (1 to 64). Null with LastError: 2 the name is no local pipe
-    // name, 5 it is served already or taken by something else.
+    // Serves `name` with `backlog` instances waiting for clients (1 to 64).
+    // Each write is one message, as the engine's are; reads take bytes as
+    // they come, as on POSIX. Null with LastError: 2 the name is no local
+    // pipe name, 5 it is served already or taken by something else.
     static std::unique_ptr<PipeListener> Listen(std::string_view name, int backlog = 16);
 
     // Stops serving; the name disappears once the accepted ends are closed too.

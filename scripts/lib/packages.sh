@@ -20,7 +20,10 @@ ensure_packages() {
 
 # The packages every build needs.
 LYRA_BUILD_PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev googletest libbenchmark-dev
-                     libconcurrentqueue-dev binutils)
+                     libconcurrentqueue-dev binutils libmsgpack-cxx-dev)
 
 # The packages the Windows build and its test run under Wine need.
 LYRA_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine64 googletest)
+
+# The packages the libFuzzer build needs (clang with its fuzzer and sanitizer runtimes).
+LYRA_FUZZ_PACKAGES=(cmake ninja-build clang libclang-rt-dev libconcurrentqueue-dev)

@@ -26,11 +26,19 @@ std::set<std::string> ExpectedExports() {
     for (const char* member : {"IContext", "operator="}) {
         names.insert(std::string("Lyra::IContext::") + member);
     }
+    for (const char* layer : {"ITransportLayer", "IInteractionLayer"}) {
+        for (const std::string member : {std::string(layer), std::string("~") + layer, std::string("operator=")}) {
+            names.insert(std::string("Lyra::") + layer + "::" + member);
+        }
+    }
+    for (const char* member : {"ITransportLayer", "~ITransportLayer", "operator="}) {
+        names.insert(std::string("Lyra::ITransportLayer::") + member);
+    }
     // The context's decorated entry points for C++ code in the same process.
     names.insert("CreateContext");
     names.insert("GetContext");
     for (const char* kind : {"vtable for ", "typeinfo for ", "typeinfo name for "}) {
-        for (const char* exportedClass : {"Lyra::ILogger", "Lyra::IContext"}) names.insert(kind + std::string(exportedClass));
+        for (const char* exportedClass : {"Lyra::ILogger", "Lyra::IContext", "Lyra::ITransportLayer", "Lyra::IInteractionLayer"}) names.insert(kind + std::string(exportedClass));
     }
     return names;
 }

@@ -40,6 +40,11 @@ public:
         for (auto* object : objects_) objects.push_back(object->GetSharedPtr());
         return objects;
     }
+    std::shared_ptr<Lyra::ITransportLayer> GetTransportLayer() const override { return nullptr; }
+    std::shared_ptr<Lyra::ITransportLayer> GetTransportLayer() override { return nullptr; }
+    std::shared_ptr<Lyra::IInteractionLayer> GetInteractionLayer() const override { return nullptr; }
+    std::shared_ptr<Lyra::IInteractionLayer> GetInteractionLayer() override { return nullptr; }
+    std::shared_ptr<Lyra::IConnector> GetConnector() override { return nullptr; }
     bool PerformScheduledJobs() override { return false; }
     std::shared_ptr<Lyra::IScheduler> GetScheduler() override { return nullptr; }
     std::shared_ptr<Lyra::PropertyBag> CreatePropertyBag() override {

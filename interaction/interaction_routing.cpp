@@ -1,0 +1,266 @@
+// The interaction layer: receiving, routing, registrations and the
+// reaction to the connection.
+#include "context/context.h"
+#include "interaction/interaction_layer.h"
+#include "objects/async_data.h"
+#include "objects/command.h"
+#include "objects/named_properties.h"
+#include "objects/property.h"
+#include "objects/property_bag.h"
+
+namespace Lyra {
+namespace {
+
+int MessageTypeOf(const MessageHeader& header) { return header.messageType->GetIntegerValue(); }
+
+bool HasSerialNumber(const MessageHeader& header) {
+    const auto metadata = header.GetMetadata();
+    Property* serial = nullptr;
+    return metadata && metadata->TryGetProperty(serial, "SerialNumber");
+}
+
+}  // namespace
+
+int InteractionLayer::GetSerialNumber(const MessagePtr& message) {
+    const auto metadata = message->GetHeader()->GetMetadata();
+    Property* serial = nullptr;
+    if (!metadata || !metadata->TryGetProperty(serial, "SerialNumber")) ThrowPropertyNotFound();
+    return serial->GetIntegerValue();
+}
+
+// ---- receiving -------------------------------------------------------------
+
+void InteractionLayer::OnDataReceived(const BinaryStream& frame) {
+    if (!deserializationDispatcher_->IsRunning()) return;
+    deserializationDispatcher_->Post(ReceivedFrame{frame, connection_.load()});
+}
+
+// A frame that is not a valid message is outside input gone wrong: it is
+// logged and dropped, and the connection goes on.
+void InteractionLayer::OnStreamReceived(const ReceivedFrame& frame) {
+    if (frame.connection != connection_.load()) return;
+    const auto context = context_->weak_from_this().lock();
+    if (!context) return;
+    BinaryStream bytes = frame.bytes;
+    MessagePtr message;
+    try {
+        message = Message::Deserialize(context, bytes);
+    } catch (const std::exception& error) {
+        logger_.Log(LY_LOGLEVEL_ERROR, std::string("Dropped a malformed message: ") + error.what());
+        return;
+    }
+    RouteMessage(message);
+}
+
+void InteractionLayer::RouteMessage(const MessagePtr& message) {
+    SchedulingDispatcher<MessagePtr>& dispatcher = SelectDispatcher(*message);
+    if (dispatcher.IsRunning()) dispatcher.Post(message);
+}
+
+SchedulingDispatcher<InteractionLayer::MessagePtr>& InteractionLayer::SelectDispatcher(const Message& message) {
+    const auto header = message.GetHeader();
+    if (MessageTypeOf(*header) == LY_MESSAGETYPE_QUERY) return *singleDispatcher_;
+    if (HasSerialNumber(*header)) return *orderedDispatcher_;
+    return *defaultDispatcher_;
+}
+
+// A message without a body has nothing to hand to a handler and is dropped.
+void InteractionLayer::HandleMessage(const MessagePtr& message) {
+    const auto header = message->GetHeader();
+    const auto messageType = static_cast<LY_MESSAGETYPE>(MessageTypeOf(*header));
+    const auto body = message->GetBody();
+    if (!body) return;
+    const auto asyncData = AsyncData::CreateFrom(SharedContext(), body);
+    InvokeWithHandle(*asyncData, [&](const lyInteractionObject* handle) { DeliverMessage(messageType, *header, handle); });
+}
+
+void InteractionLayer::DeliverMessage(LY_MESSAGETYPE messageType, const MessageHeader& header,
+                                      const lyInteractionObject* asyncData) {
+    if (messageType == LY_MESSAGETYPE_RESPONSE) {
+        DeliverResponse(header, asyncData);
+        return;
+    }
+    std::vector<std::shared_ptr<Registry::Handler>> handlers;
+    {
+        std::lock_guard lock(handlerLock_);
+        handlers = GetOrCreateHandlerRegistry(messageType)->GetHandlers();
+    }
+    for (const auto& handler : handlers) handler->Invoke(asyncData);
+}
+
+// ---- message handlers ------------------------------------------------------
+
+std::shared_ptr<InteractionLayer::Registry> InteractionLayer::GetOrCreateHandlerRegistry(LY_MESSAGETYPE messageType) {
+    auto& registry = messageHandlers_[messageType];
+    if (!registry) registry = std::make_shared<Registry>();
+    return registry;
+}
+
+// A query handler without "TargetProcessId" could never be registered with
+// the engine; it is refused before it is stored anywhere.
+int InteractionLayer::RegisterMessageHandler(LY_MESSAGETYPE messageType,
+                                             const std::shared_ptr<IInteractionObject>& options,
+                                             const Handler& handler, bool attachThread) {
+    if (messageType == LY_MESSAGETYPE_QUERY) {
+        if (!options) ThrowPropertyNotFound();
+        GetStringProperty(*options, "TargetProcessId");
+    }
+    std::lock_guard lock(handlerLock_);
+    auto entry = std::make_shared<Registry::Handler>(handler, options, attachThread);
+    const int ticket = GetOrCreateHandlerRegistry(messageType)->Add(entry);
+    handlerMessageTypes_[ticket] = messageType;
+    if (transport_->IsConnected()) SendHandlerRegistration(messageType, *entry);
+    return ticket;
+}
+
+// The unregistration command goes out before the local removal; the wait
+// for running calls happens with no lock of the layer held, so a handler
+// may unregister itself.
+bool InteractionLayer::UnregisterMessageHandler(int ticket) {
+    std::shared_ptr<Registry::Handler> removed;
+    {
+        std::lock_guard lock(handlerLock_);
+        const auto type = handlerMessageTypes_.find(ticket);
+        if (type == handlerMessageTypes_.end()) return false;
+        const auto registry = GetOrCreateHandlerRegistry(type->second);
+        if (type->second == LY_MESSAGETYPE_QUERY) {
+            if (const auto handler = registry->Find(ticket)) {
+                ExecuteRegistrationCommand(LY_COMMANDTYPE_UNREGISTERQUERYHANDLER,
+                                           GetStringProperty(*handler->options, "TargetProcessId"));
+            }
+        }
+        removed = registry->Detach(ticket);
+        if (!removed) return false;
+        handlerMessageTypes_.erase(type);
+    }
+    removed->gate.WaitForCalls();
+    return true;
+}
+
+bool InteractionLayer::TryGetMessageType(LY_MESSAGETYPE* messageType, int ticket) {
+    std::lock_guard lock(handlerLock_);
+    const auto found = handlerMessageTypes_.find(ticket);
+    if (found == handlerMessageTypes_.end()) return false;
+    *messageType = found->second;
+    return true;
+}
+
+std::shared_ptr<IInteractionObject> InteractionLayer::GetMessageHandlerOptions(int ticket) {
+    std::lock_guard lock(handlerLock_);
+    const auto type = handlerMessageTypes_.find(ticket);
+    if (type == handlerMessageTypes_.end()) return nullptr;
+    const auto registry = messageHandlers_.find(type->second);
+    if (registry == messageHandlers_.end()) return nullptr;
+    const auto handler = registry->second->Find(ticket);
+    return handler ? handler->options : nullptr;
+}
+
+void InteractionLayer::SendHandlerRegistration(LY_MESSAGETYPE messageType, const Registry::Handler& handler) {
+    if (messageType != LY_MESSAGETYPE_QUERY) return;
+    ExecuteRegistrationCommand(LY_COMMANDTYPE_REGISTERQUERYHANDLER,
+                               GetStringProperty(*handler.options, "TargetProcessId"));
+}
+
+void InteractionLayer::ExecuteRegistrationCommand(LY_COMMANDTYPE commandType, const std::string& targetProcessId) {
+    const auto context = SharedContext();
+    auto data = PropertyBag::Create(context, LY_PROPERTYBAGTYPE_OBJECT, false);
+    SetStringProperty(*data, "TargetProcessId", targetProcessId);
+    SetStringProperty(*data, "AgentId", context_->GetAgentId());
+    auto command = Command::Create(context, commandType);
+    SetObjectProperty(*command, "Data", data);
+    SendRequest(LY_REQUESTTYPE_COMMAND, command,
+                [this](const lyInteractionObject* asyncData) { OnRegistrationCompleted(asyncData); });
+}
+
+void InteractionLayer::OnRegistrationCompleted(const lyInteractionObject* asyncData) {
+    const auto* data = dynamic_cast<const AsyncData*>(ObjectFromHandle(asyncData));
+    int result = 0;
+    if (data == nullptr || !data->GetResultCode(result) || result != LY_RESULT_OK) {
+        logger_.Log(LY_LOGLEVEL_INFO, "A registration command failed");
+    }
+}
+
+// ---- state observers -------------------------------------------------------
+
+void InteractionLayer::ExecuteObserverCommand(LY_COMMANDTYPE commandType, const std::shared_ptr<PropertyBag>& observer) {
+    auto command = Command::Create(SharedContext(), commandType);
+    SetObjectProperty(*command, "Data", observer);
+    SendRequest(LY_REQUESTTYPE_COMMAND, command, nullptr);
+}
+
+void InteractionLayer::RegisterStateObserver(const std::string& statePath) {
+    std::shared_ptr<PropertyBag> added;
+    {
+        std::lock_guard lock(observerLock_);
+        if (stateObservers_.count(statePath)) return;
+        added = PropertyBag::Create(SharedContext(), LY_PROPERTYBAGTYPE_OBJECT, false);
+        SetStringProperty(*added, "StatePath", statePath);
+        stateObservers_[statePath] = added;
+    }
+    if (transport_->IsConnected()) ExecuteObserverCommand(LY_COMMANDTYPE_REGISTERSTATEOBSERVER, added);
+}
+
+bool InteractionLayer::UnregisterStateObserver(const std::string& statePath) {
+    std::shared_ptr<PropertyBag> removed;
+    {
+        std::lock_guard lock(observerLock_);
+        const auto found = stateObservers_.find(statePath);
+        if (found == stateObservers_.end()) return false;
+        removed = std::move(found->second);
+        stateObservers_.erase(found);
+    }
+    if (transport_->IsConnected()) ExecuteObserverCommand(LY_COMMANDTYPE_UNREGISTERSTATEOBSERVER, removed);
+    return true;
+}
+
+// ---- the connection --------------------------------------------------------
+
+void InteractionLayer::OnConnectionStateChanged(LY_CONNECTIONSTATE state) {
+    if (state == LY_CONNECTIONSTATE_CONNECTED) {
+        OnConnected();
+    } else {
+        ForgetConnection();
+    }
+}
+
+// Pending requests cannot be answered any more, and the next connection
+// numbers its messages from 1 again.
+void InteractionLayer::ForgetConnection() {
+    FailAllPendingRequests();
+    orderedStore_->Clear();
+    singleStore_->Clear();
+}
+
+// One registration that fails does not keep the ones after it from going out.
+void InteractionLayer::OnConnected() {
+    {
+        std::lock_guard lock(handlerLock_);
+        for (const auto& [messageType, registry] : messageHandlers_) {
+            for (const auto& handler : registry->GetHandlers()) {
+                try {
+                    SendHandlerRegistration(messageType, *handler);
+                } catch (...) {
+                }
+            }
+        }
+    }
+    std::lock_guard lock(observerLock_);
+    for (const auto& [path, observer] : stateObservers_) {
+        try {
+            ExecuteObserverCommand(LY_COMMANDTYPE_REGISTERSTATEOBSERVER, observer);
+        } catch (...) {
+        }
+    }
+}
+
+// The engine has forgotten the old connection's registrations and requests.
+// The transport reports the renewal after the old connection's last frame
+// and before the new one's first, so frames handed over before this point
+// belong to the old connection.
+void InteractionLayer::OnConnectionRenewed() {
+    connection_.fetch_add(1);
+    ForgetConnection();
+    OnConnected();
+}
+
+}  // namespace Lyra

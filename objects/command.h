@@ -1,0 +1,19 @@
+// A request to the engine: its type ("CommandType") and its data.
+#pragma once
+
+#include <memory>
+
+#include "objects/kind_and_data.h"
+
+namespace Lyra {
+
+class Command : public KindAndData<Command, LY_LITERAL_COMMANDTYPE, LY_COMMANDTYPE> {
+public:
+    static constexpr LY_INTERACTIONOBJECTTYPE kObjectType = LY_INTERACTIONOBJECTTYPE_COMMAND;
+    static constexpr const char* kTypeName = "Command";
+
+    // The object held by "Data", or an empty pointer when it holds none.
+    std::shared_ptr<IInteractionObject> GetData() const { return data->GetObjectValueIfAny(); }
+};
+
+}  // namespace Lyra

@@ -1,0 +1,34 @@
+// The shape that behaviors, bounds and commands share: a kind, held by an
+// integer built-in property, and the kind's data object in "Data".
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "objects/interaction_object_base.h"
+#include "objects/literal_names.h"
+#include "objects/property.h"
+
+namespace Lyra {
+
+template <class T, int32_t KindLiteral, class Kind>
+class KindAndData : public InteractionObjectBase<T> {
+public:
+    // No range check: the exported functions check the kind.
+    static std::shared_ptr<T> Create(const std::shared_ptr<IContext>& context, Kind kind) {
+        std::shared_ptr<T> object = InteractionObjectBase<T>::Create(context);
+        object->kind->SetIntegerValue(kind);
+        return object;
+    }
+
+    Property* kind = nullptr;
+    Property* data = nullptr;
+
+protected:
+    void InitializeProperties() override {
+        kind = this->AddLiteralProperty(KindLiteral, LY_PROPERTYFLAG_BUILTIN);
+        data = this->AddLiteralProperty(LY_LITERAL_DATA, LY_PROPERTYFLAG_BUILTIN);
+    }
+};
+
+}  // namespace Lyra

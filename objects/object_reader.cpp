@@ -1,0 +1,158 @@
+#include "objects/object_reader.h"
+
+#include <string>
+
+#include "objects/binary_stream.h"
+#include "objects/literal_names.h"
+#include "objects/object_nesting.h"
+#include "objects/property.h"
+#include "objects/property_bag.h"
+#include "objects/wire_format.h"
+
+namespace Lyra {
+namespace {
+
+class ObjectReader {
+public:
+    ObjectReader(const std::shared_ptr<IContext>& context, BinaryStream& stream) : context_(context), stream_(stream) {}
+
+    // depth is the bag's level; the outermost object is level 1.
+    void ReadProperties(PropertyBag& bag, int depth) {
+        CheckDepth(depth);
+        const int32_t count = CheckedCount(ReadWord("property count"), "property count", kMinPropertySize);
+        for (int32_t i = 0; i < count; ++i) {
+            Property* property = bag.AddNamedProperty(ReadName(), LY_PROPERTYFLAG_NONE);
+            ReadPropertyValue(*property, depth);
+        }
+    }
+
+private:
+    // depth is the level of the object that holds the property.
+    void ReadPropertyValue(Property& property, int depth) {
+        const uint32_t first = ReadWord("value");
+        if (first != kTypedValueMarker) {
+            property.SetObjectValue(ReadList(first, depth + 1));
+            return;
+        }
+        const uint32_t type = ReadWord("value type");
+        switch (type) {
+            case LY_PROPERTYVALUETYPE_EMPTY:
+                return;
+            case LY_PROPERTYVALUETYPE_OBJECT: {
+                auto nested = PropertyBag::Create(context_, LY_PROPERTYBAGTYPE_OBJECT, false);
+                ReadProperties(*nested, depth + 1);
+                property.SetObjectValue(std::move(nested));
+                return;
+            }
+            case LY_PROPERTYVALUETYPE_INTEGER:
+                property.SetIntegerValue(static_cast<int32_t>(ReadWord("integer value")));
+                return;
+            case LY_PROPERTYVALUETYPE_REAL:
+                Require(sizeof(double), "real value");
+                property.SetRealValue(stream_.ReadDouble());
+                return;
+            case LY_PROPERTYVALUETYPE_STRING:
+                property.SetStringValue(ReadString("string value"));
+                return;
+            case LY_PROPERTYVALUETYPE_BLOB:
+                CheckLengthPrefix("blob size");
+                property.ShareValue(LY_PROPERTYVALUETYPE_BLOB, MakePropertyValueContainer(stream_.ReadBlob()));
+                return;
+            default:
+                Fail("unknown value type " + std::to_string(type));
+        }
+    }
+
+    // depth is the list's own level.
+    std::shared_ptr<PropertyBag> ReadList(uint32_t lengthWord, int depth) {
+        CheckDepth(depth);
+        const int32_t length = CheckedCount(lengthWord, "list length", kMinValueSize);
+        auto list = PropertyBag::Create(context_, LY_PROPERTYBAGTYPE_ARRAY, true);
+        for (int32_t i = 0; i < length; ++i) {
+            ReadPropertyValue(*list->CreateProperty("", LY_PROPERTYFLAG_NONE), depth);
+        }
+        return list;
+    }
+
+    // A signed count (none below 1) whose entries must fit in what remains.
+    int32_t CheckedCount(uint32_t word, const char* field, int32_t minEntrySize) const {
+        const auto count = static_cast<int32_t>(word);
+        if (count < 1) return 0;
+        if (static_cast<int64_t>(count) * minEntrySize > stream_.Remaining()) {
+            Fail(std::string(field) + " " + std::to_string(count) + " does not fit in the " +
+                 std::to_string(stream_.Remaining()) + " bytes left");
+        }
+        return count;
+    }
+
+    // A name in index form, as the client writes literal names, becomes the
+    // table's text. A string that long cannot occur: no frame holds 16 MiB.
+    std::string ReadName() {
+        Require(sizeof(uint32_t), "property name");
+        const int32_t start = stream_.position;
+        const uint32_t word = stream_.ReadUInt32();
+        const uint32_t index = word & ~LY_LITERAL_INDEX_FLAG;
+        if ((word & LY_LITERAL_INDEX_FLAG) != 0 && index < static_cast<uint32_t>(LY_LITERAL_COUNT)) {
+            return LiteralNameTable[index];
+        }
+        stream_.position = start;
+        return ReadString("property name");
+    }
+
+    std::string ReadString(const char* field) {
+        CheckLengthPrefix(field);
+        return stream_.ReadString();
+    }
+
+    // The length word at the position must fit in the bytes after it.
+    void CheckLengthPrefix(const char* field) {
+        Require(sizeof(uint32_t), field);
+        const int32_t start = stream_.position;
+        const uint32_t length = stream_.ReadUInt32();
+        const int32_t left = stream_.Remaining();
+        stream_.position = start;
+        if (length > static_cast<uint32_t>(left)) {
+            Fail(std::string(field) + " of " + std::to_string(length) + " bytes does not fit in the " +
+                 std::to_string(left) + " bytes left");
+        }
+    }
+
+    uint32_t ReadWord(const char* field) {
+        Require(sizeof(uint32_t), field);
+        return stream_.ReadUInt32();
+    }
+
+    void Require(size_t bytes, const char* field) const {
+        if (static_cast<size_t>(stream_.Remaining()) < bytes) Fail(std::string(field) + " is cut off");
+    }
+
+    void CheckDepth(int depth) const {
+        if (depth > kMaxObjectNesting) {
+            Fail("objects nested deeper than " + std::to_string(kMaxObjectNesting) + " levels");
+        }
+    }
+
+    [[noreturn]] void Fail(const std::string& what) const {
+        throw WireFormatError("Malformed serialized object at byte " + std::to_string(stream_.position) + ": " +
+                              what);
+    }
+
+    const std::shared_ptr<IContext>& context_;
+    BinaryStream& stream_;
+};
+
+}  // namespace
+
+void DeserializeProperties(PropertyBag& bag, BinaryStream& stream) {
+    const std::shared_ptr<IContext> context = bag.GetContext();
+    ObjectReader(context, stream).ReadProperties(bag, 1);
+}
+
+std::shared_ptr<IInteractionObject> DeserializeObject(const std::shared_ptr<IContext>& context,
+                                                      LY_INTERACTIONOBJECTTYPE type, BinaryStream& stream) {
+    const auto bag = PropertyBag::Create(context, LY_PROPERTYBAGTYPE_OBJECT, false);
+    DeserializeProperties(*bag, stream);
+    return context->CreateObject(type, bag);
+}
+
+}  // namespace Lyra

@@ -1,0 +1,281 @@
+// The interaction layer against an in-process transport: requests and
+// responses, routing and ordering, registrations and the connection.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <optional>
+
+#include "api/exceptions.h"
+#include "context/context.h"
+#include "interaction/interaction_layer.h"
+#include "objects/named_properties.h"
+#include "objects/property.h"
+#include "objects/property_bag.h"
+#include "tests/interaction/fake_transport.h"
+#include "tests/support/log_capture.h"
+
+using namespace Lyra;
+using namespace LyraTest;
+using ::testing::ElementsAre;
+
+namespace {
+
+// What the application's callbacks saw: the "Tag" (or "Result") of each call.
+class Deliveries {
+public:
+    IInteractionLayer::Handler Recorder(const char* property) {
+        return [this, property](const lyInteractionObject* handle) {
+            Property* value = nullptr;
+            const bool found = ObjectFromHandle(handle)->TryGetProperty(value, property);
+            std::lock_guard lock(mutex_);
+            values_.push_back(found ? value->GetIntegerValue() : -1);
+            changed_.notify_all();
+        };
+    }
+    std::vector<int> WaitFor(size_t count) {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, std::chrono::seconds(5), [&] { return values_.size() >= count; });
+        return values_;
+    }
+    // Gives late deliveries a moment to show up before the values are read.
+    std::vector<int> Settled() {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::lock_guard lock(mutex_);
+        return values_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<int> values_;
+};
+
+struct SentMessage {
+    int messageType = 0;
+    int requestId = 0;
+    int commandType = 0;
+    std::shared_ptr<IInteractionObject> data;
+};
+
+class InteractionLayerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(lyCreateContext(&handle_, LY_FALSE), LY_RESULT_OK);
+        context_ = GetContext(handle_);
+        transport_ = std::make_shared<FakeTransport>();
+        layer_ = std::make_shared<InteractionLayer>(context_.get(), transport_);
+    }
+    void TearDown() override {
+        layer_.reset();
+        context_.reset();
+        lyReleaseContext(&handle_);
+    }
+
+    std::shared_ptr<PropertyBag> Bag(std::initializer_list<std::pair<const char*, int>> values) {
+        auto bag = context_->CreatePropertyBag();
+        for (const auto& [name, value] : values) FindOrCreateProperty(*bag, name).SetIntegerValue(value);
+        return bag;
+    }
+
+    // Serialises a message of the engine's and hands it to the layer.
+    void Receive(LY_MESSAGETYPE type, std::shared_ptr<PropertyBag> metadata, std::shared_ptr<PropertyBag> body) {
+        auto message = Message::Create(context_, type);
+        if (metadata) SetObjectProperty(*message->GetHeader(), "Metadata", metadata);
+        if (body) SetObjectProperty(*message, "Body", body);
+        BinaryStream stream;
+        message->Serialize(stream);
+        transport_->Receive(stream);
+    }
+    void ReceiveEvent(int serial, int tag) {
+        Receive(LY_MESSAGETYPE_EVENT, Bag({{"SerialNumber", serial}}), Bag({{"Tag", tag}}));
+    }
+
+    SentMessage Decode(const std::vector<unsigned char>& bytes) {
+        BinaryStream stream(std::make_shared<std::vector<unsigned char>>(bytes));
+        auto message = Message::Deserialize(context_, stream);
+        SentMessage sent;
+        auto header = message->GetHeader();
+        sent.messageType = header->messageType->GetIntegerValue();
+        Property* property = nullptr;
+        if (header->GetMetadata()->TryGetProperty(property, "RequestId")) sent.requestId = property->GetIntegerValue();
+        auto body = message->GetBody();
+        if (body && body->TryGetProperty(property, "CommandType")) sent.commandType = property->GetIntegerValue();
+        if (body && body->TryGetProperty(property, "Data")) sent.data = property->GetObjectValueIfAny();
+        return sent;
+    }
+    std::vector<SentMessage> SentMessages() {
+        std::vector<SentMessage> messages;
+        for (const auto& bytes : transport_->Sent()) messages.push_back(Decode(bytes));
+        return messages;
+    }
+
+    ScopedEnvironment environment_;
+    lyContext* handle_ = LY_EMPTY_HANDLE;
+    std::shared_ptr<Context> context_;
+    std::shared_ptr<FakeTransport> transport_;
+    std::shared_ptr<InteractionLayer> layer_;
+    Deliveries deliveries_;
+};
+
+std::shared_ptr<IInteractionObject> QueryOptions(Context& context, const char* target) {
+    auto options = context.CreatePropertyBag();
+    SetStringProperty(*options, "TargetProcessId", target);
+    return options;
+}
+
+}  // namespace
+
+TEST_F(InteractionLayerTest, RequestWhileDisconnectedCompletesLaterWith28Once) {
+    EXPECT_FALSE(layer_->SendRequest(LY_REQUESTTYPE_COMMAND, Bag({}), deliveries_.Recorder("Result")));
+    EXPECT_THAT(deliveries_.WaitFor(1), ElementsAre(LY_RESULT_CANCELLED));
+    EXPECT_THAT(deliveries_.Settled(), ElementsAre(LY_RESULT_CANCELLED));
+}
+
+TEST_F(InteractionLayerTest, ResponseCompletesTheMatchingRequestOnce) {
+    transport_->ChangeState(LY_CONNECTIONSTATE_CONNECTED);
+    ASSERT_TRUE(layer_->SendRequest(LY_REQUESTTYPE_COMMAND, Bag({{"CommandType", 14}}), deliveries_.Recorder("Result")));
+    const auto sent = SentMessages();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].messageType, LY_MESSAGETYPE_REQUEST);
+    EXPECT_EQ(sent[0].commandType, 14);
+    const int id = sent[0].requestId;
+    Receive(LY_MESSAGETYPE_RESPONSE, Bag({{"RequestId", id + 1000}}), Bag({{"Result", 11}}));  // unknown id
+    Receive(LY_MESSAGETYPE_RESPONSE, Bag({{"RequestId", id}}), Bag({{"Result", 17}}));
+    Receive(LY_MESSAGETYPE_RESPONSE, Bag({{"RequestId", id}}), Bag({{"Result", 18}}));  // repeated
+    EXPECT_THAT(deliveries_.WaitFor(1), ElementsAre(17));
+    EXPECT_THAT(deliveries_.Settled(), ElementsAre(17));
+}
+
+TEST_F(InteractionLayerTest, SerialNumbersAreDeliveredInOrderAndRestartAfterDisconnect) {
+    layer_->RegisterMessageHandler(LY_MESSAGETYPE_EVENT, nullptr, deliveries_.Recorder("Tag"), false);
+    transport_->ChangeState(LY_CONNECTIONSTATE_CONNECTED);
+    ReceiveEvent(2, 20);
+    ReceiveEvent(3, 30);
+    ReceiveEvent(2, 21);  // duplicate while the first waits
+    ReceiveEvent(1, 10);
+    EXPECT_THAT(deliveries_.WaitFor(3), ElementsAre(10, 20, 30));
+    transport_->ChangeState(LY_CONNECTIONSTATE_TRYINGTOCONNECT);
+    transport_->ChangeState(LY_CONNECTIONSTATE_CONNECTED);
+    ReceiveEvent(1, 11);
+    EXPECT_THAT(deliveries_.WaitFor(4), ElementsAre(10, 20, 30, 11));
+}
+
+TEST_F(InteractionLayerTest, OlderQueriesAreDroppedAndQueriesNeedSerialNumbers) {
+    layer_->RegisterMessageHandler(LY_MESSAGETYPE_QUERY, QueryOptions(*context_, "42"), deliveries_.Recorder("Tag"),
+                                   false);
+    Receive(LY_MESSAGETYPE_QUERY, Bag({{"SerialNumber", 5}}), Bag({{"Tag", 5}}));
+    Receive(LY_MESSAGETYPE_QUERY, Bag({{"SerialNumber", 4}}), Bag({{"Tag", 4}}));
+    Receive(LY_MESSAGETYPE_QUERY, Bag({}), Bag({{"Tag", 0}}));
+    Receive(LY_MESSAGETYPE_QUERY, Bag({{"SerialNumber", 6}}), Bag({{"Tag", 6}}));
+    EXPECT_THAT(deliveries_.WaitFor(2), ElementsAre(5, 6));
+    EXPECT_THAT(deliveries_.Settled(), ElementsAre(5, 6));
+}
+
+TEST_F(InteractionLayerTest, ResponsesWithSerialNumbersWaitForTheirTurn) {
+    transport_->ChangeState(LY_CONNECTIONSTATE_CONNECTED);
+    layer_->SendRequest(LY_REQUESTTYPE_COMMAND, Bag({}), deliveries_.Recorder("Result"));
+    const int id = SentMessages().at(0).requestId;
+    Receive(LY_MESSAGETYPE_RESPONSE, Bag({{"RequestId", id}, {"SerialNumber", 2}}), Bag({{"Result", 2}}));
+    EXPECT_TRUE(deliveries_.Settled().empty());
+    layer_->RegisterMessageHandler(LY_MESSAGETYPE_EVENT, nullptr, deliveries_.Recorder("Tag"), false);
+    ReceiveEvent(1, 99);
+    EXPECT_THAT(deliveries_.WaitFor(2), ElementsAre(99, 2));
+}
+
+TEST_F(InteractionLayerTest, QueryHandlersRegisterAtEveryConnectionAndNeedATarget) {
+    EXPECT_THROW(layer_->RegisterMessageHandler(LY_MESSAGETYPE_QUERY, Bag({}), deliveries_.Recorder("Tag"), false),
+                 APIException);
+    const int ticket =
+        layer_->RegisterMessageHandler(LY_MESSAGETYPE_QUERY, QueryOptions(*context_, "4242"), nullptr, false);
+    LY_MESSAGETYPE type{};
+    EXPECT_TRUE(layer_->TryGetMessageType(&type, ticket));
+    EXPECT_EQ(type, LY_MESSAGETYPE_QUERY);
+    layer_->RegisterStateObserver("status.path");
+    layer_->RegisterStateObserver("status.path");
+    EXPECT_TRUE(transport_->Sent().empty()) << "registrations while disconnected are only stored";
+
+    transport_->ChangeState(LY_CONNECTIONSTATE_CONNECTED);
+    auto sent = SentMessages();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].commandType, LY_COMMANDTYPE_REGISTERQUERYHANDLER);
+    EXPECT_EQ(GetStringProperty(*sent[0].data, "TargetProcessId"), "4242");
+    EXPECT_EQ(GetStringProperty(*sent[0].data, "AgentId"), context_->GetAgentId());
+    EXPECT_EQ(sent[1].commandType, LY_COMMANDTYPE_REGISTERSTATEOBSERVER);
+    EXPECT_EQ(GetStringProperty(*sent[1].data, "StatePath"), "status.path");
+
+    transport_->Renew();  // a reconnect that reported no state change
+    sent = SentMessages();
+    ASSERT_EQ(sent.size(), 4u);
+    EXPECT_EQ(sent[2].commandType, LY_COMMANDTYPE_REGISTERQUERYHANDLER);
+    EXPECT_EQ(sent[3].commandType, LY_COMMANDTYPE_REGISTERSTATEOBSERVER);
+
+    EXPECT_TRUE(layer_->UnregisterMessageHandler(ticket));
+    EXPECT_EQ(SentMessages().back().commandType, LY_COMMANDTYPE_UNREGISTERQUERYHANDLER);
+    EXPECT_FALSE(layer_->UnregisterMessageHandler(ticket));
+    EXPECT_TRUE(layer_->UnregisterStateObserver("status.path"));
+    EXPECT_FALSE(layer_->UnregisterStateObserver("status.path"));
+}
+
+TEST_F(InteractionLayerTest, RenewalFailsPendingRequestsAndRestartsNumbering) {
+    layer_->RegisterMessageHandler(LY_MESSAGETYPE_EVENT, nullptr, deliveries_.Recorder("Tag"), false);
+    transport_->ChangeState(LY_CONNECTIONSTATE_CONNECTED);
+    Deliveries completions;
+    layer_->SendRequest(LY_REQUESTTYPE_COMMAND, Bag({}), completions.Recorder("Result"));
+    ReceiveEvent(1, 10);
+    deliveries_.WaitFor(1);
+    transport_->Renew();
+    EXPECT_THAT(completions.WaitFor(1), ElementsAre(LY_RESULT_CANCELLED));
+    ReceiveEvent(1, 11);
+    EXPECT_THAT(deliveries_.WaitFor(2), ElementsAre(10, 11));
+}
+
+TEST_F(InteractionLayerTest, ShutdownFailsPendingRequestsInOrderOnce) {
+    transport_->ChangeState(LY_CONNECTIONSTATE_CONNECTED);
+    std::mutex mutex;
+    std::vector<int> order;
+    for (int i = 0; i < 3; ++i) {
+        layer_->SendRequest(LY_REQUESTTYPE_COMMAND, Bag({}), [&, i](const lyInteractionObject*) {
+            std::lock_guard lock(mutex);
+            order.push_back(i);
+        });
+    }
+    layer_->Shutdown();
+    layer_->Shutdown();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::lock_guard lock(mutex);
+    EXPECT_THAT(order, ElementsAre(0, 1, 2));
+    EXPECT_TRUE(transport_->shutDown);
+    int lines = 0;
+    for (const auto& line : environment_.log.Lines()) lines += line.message == "Shutting down Interaction Layer...";
+    EXPECT_EQ(lines, 1);
+}
+
+TEST_F(InteractionLayerTest, AHandlerMayUnregisterItself) {
+    std::atomic<int> ticket{0};
+    std::atomic<int> calls{0};
+    ticket = layer_->RegisterMessageHandler(
+        LY_MESSAGETYPE_EVENT, nullptr,
+        [&](const lyInteractionObject*) {
+            ++calls;
+            layer_->UnregisterMessageHandler(ticket);
+        },
+        false);
+    transport_->ChangeState(LY_CONNECTIONSTATE_CONNECTED);
+    ReceiveEvent(1, 1);
+    ReceiveEvent(2, 2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(calls.load(), 1);
+}
+
+TEST_F(InteractionLayerTest, MalformedFramesAreLoggedAndDropped) {
+    layer_->RegisterMessageHandler(LY_MESSAGETYPE_EVENT, nullptr, deliveries_.Recorder("Tag"), false);
+    transport_->Receive(BinaryStream(std::make_shared<std::vector<unsigned char>>(std::vector<unsigned char>{1, 2, 3})));
+    ReceiveEvent(1, 7);
+    EXPECT_THAT(deliveries_.WaitFor(1), ElementsAre(7));
+    bool logged = false;
+    for (const auto& line : environment_.log.Lines()) {
+        logged |= line.level == LY_LOGLEVEL_ERROR && line.message.find("Dropped a malformed message") == 0;
+    }
+    EXPECT_TRUE(logged);
+}

@@ -1,0 +1,134 @@
+#include "tests/wire/sample_messages.h"
+
+#include "objects/bounds.h"
+#include "objects/behavior.h"
+#include "objects/command.h"
+#include "objects/message.h"
+#include "objects/named_properties.h"
+#include "objects/notification.h"
+#include "objects/property.h"
+#include "objects/property_bag.h"
+#include "objects/state_bag.h"
+
+namespace LyraTest {
+namespace {
+
+using Lyra::FindOrCreateProperty;
+using Lyra::IInteractionObject;
+using Lyra::Message;
+using Lyra::PropertyBag;
+
+using ContextPtr = std::shared_ptr<Lyra::IContext>;
+
+std::shared_ptr<PropertyBag> Bag(const ContextPtr& context) { return context->CreatePropertyBag(); }
+
+void SetInteger(IInteractionObject& object, const std::string& name, int value) {
+    FindOrCreateProperty(object, name).SetIntegerValue(value);
+}
+
+std::shared_ptr<Message> WithMetadata(std::shared_ptr<Message> message, std::shared_ptr<PropertyBag> metadata) {
+    message->GetHeader()->metadata->SetObjectValue(std::move(metadata));
+    return message;
+}
+
+// The received form: every property own-named, which is what a copy makes.
+Lyra::BinaryStream ReceivedBytes(const ContextPtr& context, const std::shared_ptr<Message>& message) {
+    Lyra::BinaryStream stream;
+    PropertyBag::CreateFrom(context, message)->Serialize(stream);
+    stream.position = 0;
+    return stream;
+}
+
+std::shared_ptr<Message> Request(const ContextPtr& context) {
+    auto metadata = Bag(context);
+    SetInteger(*metadata, "RequestType", 1);
+    SetInteger(*metadata, "RequestId", 7);
+    auto message = WithMetadata(Message::Create(context, LY_MESSAGETYPE_REQUEST), metadata);
+    auto command = Lyra::Command::Create(context, LY_COMMANDTYPE_COMMITSNAPSHOT);
+    auto interactors = PropertyBag::Create(context, LY_PROPERTYBAGTYPE_OBJECT, true);
+    auto interactor = Bag(context);
+    Lyra::SetStringProperty(*interactor, "Id", "button");
+    FindOrCreateProperty(*interactor, "Z").SetRealValue(0.5);
+    auto bounds = Lyra::Bounds::Create(context, LY_BOUNDSTYPE_RECTANGULAR);
+    auto rectangle = Bag(context);
+    for (const char* name : {"X", "Y", "Width", "Height"}) FindOrCreateProperty(*rectangle, name).SetRealValue(8.25);
+    bounds->data->SetObjectValue(rectangle);
+    Lyra::SetObjectProperty(*interactor, "Bounds", bounds);
+    auto behaviors = PropertyBag::Create(context, LY_PROPERTYBAGTYPE_OBJECT, true);
+    Lyra::SetObjectProperty(*behaviors, "4", Lyra::Behavior::Create(context, LY_BEHAVIORTYPE_ACTIVATABLE));
+    Lyra::SetObjectProperty(*interactor, "Behaviors", behaviors);
+    Lyra::SetObjectProperty(*interactors, "button", interactor);
+    auto windowIds = PropertyBag::Create(context, LY_PROPERTYBAGTYPE_ARRAY, true);
+    windowIds->CreateProperty("", LY_PROPERTYFLAG_NONE)->SetStringValue("window-1");
+    auto snapshot = Bag(context);
+    Lyra::SetObjectProperty(*snapshot, "WindowIds", windowIds);
+    Lyra::SetObjectProperty(*snapshot, "Interactors", interactors);
+    command->data->SetObjectValue(snapshot);
+    message->body->SetObjectValue(command);
+    return message;
+}
+
+std::shared_ptr<Message> Response(const ContextPtr& context) {
+    auto metadata = Bag(context);
+    SetInteger(*metadata, "RequestId", 7);
+    SetInteger(*metadata, "SerialNumber", 3);
+    auto message = WithMetadata(Message::Create(context, LY_MESSAGETYPE_RESPONSE), metadata);
+    auto state = Lyra::StateBag::Create(context, "eyeTracking.state");
+    SetInteger(*state->data->GetObjectValue(), "eyeTracking.state", 2);
+    auto body = Bag(context);
+    SetInteger(*body, "Result", LY_RESULT_OK);
+    SetInteger(*body, "Type", LY_INTERACTIONOBJECTTYPE_STATEBAG);
+    Lyra::SetObjectProperty(*body, "Data", state);
+    message->body->SetObjectValue(body);
+    return message;
+}
+
+std::shared_ptr<Message> StateChanged(const ContextPtr& context) {
+    auto message = Message::Create(context, LY_MESSAGETYPE_NOTIFICATION);
+    auto notification = Bag(context);
+    SetInteger(*notification, "NotificationType", 1);
+    Lyra::SetObjectProperty(*notification, "Data", Lyra::StateBag::Create(context, "userPresence"));
+    auto body = Bag(context);
+    SetInteger(*body, "Type", LY_INTERACTIONOBJECTTYPE_NOTIFICATION);
+    Lyra::SetObjectProperty(*body, "Data", notification);
+    message->body->SetObjectValue(body);
+    return message;
+}
+
+// Every value kind, a nested bag, a nested list and an empty list.
+std::shared_ptr<Message> Event(const ContextPtr& context) {
+    auto message = Message::Create(context, LY_MESSAGETYPE_EVENT);
+    auto data = Bag(context);
+    SetInteger(*data, "Negative", -12345);
+    FindOrCreateProperty(*data, "Real").SetRealValue(-1.0e300);
+    Lyra::SetStringProperty(*data, "Text", std::string("a\0b", 3));
+    data->AddNamedProperty("", LY_PROPERTYFLAG_NONE)->SetStringValue("unnamed");
+    const unsigned char bytes[] = {0, 1, 254, 255};
+    FindOrCreateProperty(*data, "Blob").SetBlobValue(bytes, sizeof bytes);
+    FindOrCreateProperty(*data, "NoBytes").SetBlobValue(nullptr, 0);
+    FindOrCreateProperty(*data, "Nothing");
+    auto list = PropertyBag::Create(context, LY_PROPERTYBAGTYPE_ARRAY, true);
+    list->CreateProperty("", LY_PROPERTYFLAG_NONE)->SetIntegerValue(1);
+    list->CreateProperty("", LY_PROPERTYFLAG_NONE)->SetObjectValue(PropertyBag::Create(context, LY_PROPERTYBAGTYPE_ARRAY, true));
+    list->CreateProperty("", LY_PROPERTYFLAG_NONE)->SetObjectValue(Bag(context));
+    Lyra::SetObjectProperty(*data, "List", list);
+    auto body = Bag(context);
+    SetInteger(*body, "Type", LY_INTERACTIONOBJECTTYPE_EVENT);
+    Lyra::SetObjectProperty(*body, "Data", data);
+    message->body->SetObjectValue(body);
+    return message;
+}
+
+}  // namespace
+
+std::vector<SampleMessage> SampleMessages(const ContextPtr& context) {
+    return {
+        {"empty-request", ReceivedBytes(context, Message::Create(context, LY_MESSAGETYPE_REQUEST))},
+        {"commit-request", ReceivedBytes(context, Request(context))},
+        {"state-response", ReceivedBytes(context, Response(context))},
+        {"state-changed", ReceivedBytes(context, StateChanged(context))},
+        {"event", ReceivedBytes(context, Event(context))},
+    };
+}
+
+}  // namespace LyraTest

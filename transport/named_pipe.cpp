@@ -1,0 +1,160 @@
+#include "transport/named_pipe.h"
+
+#include <algorithm>
+#include <span>
+#include <stdexcept>
+#include <thread>
+
+#include "context/context.h"
+#include "environment/thread.h"
+#include "transport/frame_format.h"
+#include "transport/frame_writer.h"
+
+namespace Lyra {
+namespace {
+
+Platform::PipeHandle AsHandle(uint64_t value) { return static_cast<Platform::PipeHandle>(value); }
+
+BinaryStream StreamOf(FramePayload&& payload) {
+    return BinaryStream(std::make_shared<std::vector<unsigned char>>(std::move(payload)));
+}
+
+}  // namespace
+
+unsigned PublisherCountFor(unsigned hardwareThreads) noexcept { return std::max(1u, hardwareThreads); }
+
+NamedPipe::NamedPipe(Context* owner, std::string path, Platform::PipeAccess mode)
+    : mode_(mode), path_(std::move(path)), logger_([owner] { return owner->GetName(); }, "NamedPipe") {}
+
+NamedPipe::~NamedPipe() { Close(); }
+
+bool NamedPipe::Open(FrameHandler handler) {
+    handler_ = std::move(handler);
+    return OpenHandle();
+}
+
+bool NamedPipe::OpenHandle() {
+    const Platform::PipeHandle handle = Platform::OpenPipe(path_, mode_);
+    if (handle == Platform::PipeHandle::None) return false;
+    handle_.store(static_cast<uint64_t>(handle));
+    return true;
+}
+
+bool NamedPipe::Write(const BinaryStream& payload) {
+    const std::vector<uint8_t> frame = BuildFrame(*payload.buffer);
+    std::lock_guard lock(writeLock_);
+    const uint64_t handle = handle_.load();
+    if (handle == 0) return false;
+    return Platform::WritePipe(AsHandle(handle), frame.data(), static_cast<uint32_t>(frame.size()));
+}
+
+void NamedPipe::Close() {
+    const uint64_t handle = handle_.exchange(0);
+    if (handle == 0) return;
+    Platform::CancelPipeIo(AsHandle(handle));
+    Platform::ClosePipe(AsHandle(handle));
+    std::list<BinaryStream> dropped;
+    std::lock_guard lock(queueLock_);
+    dropped.swap(received_);
+}
+
+bool NamedPipe::ReadMessages(std::vector<BinaryStream>& frames) {
+    readBuffer_.resize(LY_PIPE_READ_BUFFER_SIZE);
+    std::vector<FramePayload> payloads;
+    for (;;) {
+        uint32_t bytesRead = 0;
+        const bool read = Platform::ReadPipe(AsHandle(handle_.load()), readBuffer_.data(), LY_PIPE_READ_CHUNK_SIZE,
+                                             &bytesRead);
+        const uint32_t error = read ? 0 : Platform::LastError();
+        if (!read && error != Platform::kErrorMoreData) {
+            if (error == Platform::kErrorInvalidHandle || error == Platform::kErrorBrokenPipe ||
+                error == Platform::kErrorOperationAborted) {
+                return false;
+            }
+            throw std::runtime_error("error reading data from pipe: " + std::to_string(error));
+        }
+        // A read that brings nothing while nothing is pending ends the pipe.
+        if (read && bytesRead == 0 && splitter_.PendingSize() == 0) return false;
+        const auto result = splitter_.Feed(std::span<const uint8_t>(readBuffer_.data(), bytesRead), payloads);
+        for (FramePayload& payload : payloads) frames.push_back(StreamOf(std::move(payload)));
+        payloads.clear();
+        if (result == FrameSplitter::Result::FrameTooLarge) {
+            Log(LY_LOGLEVEL_ERROR, "Received a frame larger than " + std::to_string(LY_MAX_FRAME_PAYLOAD_SIZE) +
+                                       " bytes; closing the connection.");
+            return false;
+        }
+        if (read) return true;
+        // 234: the message goes on in the next read.
+    }
+}
+
+void NamedPipe::RunReader() {
+    try {
+        StartPublishers(PublisherCountFor(std::thread::hardware_concurrency()));
+        bool more = true;
+        while (more && handle_.load() != 0) {
+            std::vector<BinaryStream> frames;
+            more = ReadMessages(frames);
+            std::lock_guard lock(queueLock_);
+            // After a local close nothing more is handed on.
+            if (handle_.load() == 0) break;
+            for (BinaryStream& frame : frames) received_.push_back(std::move(frame));
+            condition_.notify_all();
+        }
+    } catch (const std::runtime_error& error) {
+        Log(LY_LOGLEVEL_ERROR, error.what());
+    } catch (...) {
+    }
+    StopPublishers();
+    Close();
+}
+
+void NamedPipe::StartPublishers(unsigned count) {
+    for (unsigned index = 0; index < count; ++index) {
+        publishers_.push_back(Thread::Create([this, index] { PublisherThreadMain(index); }));
+    }
+}
+
+void NamedPipe::PublisherThreadMain(unsigned index) {
+    SetThreadName(Platform::CurrentThreadId(), "Publisher " + std::to_string(index + 1));
+    while (WaitForMessages()) {
+        while (PublishNextMessage()) {
+        }
+    }
+}
+
+bool NamedPipe::WaitForMessages() {
+    std::unique_lock lock(queueLock_);
+    condition_.wait(lock, [this] { return readerFinished_ || !received_.empty(); });
+    return !received_.empty();
+}
+
+bool NamedPipe::PublishNextMessage() {
+    BinaryStream frame{nullptr};
+    {
+        std::lock_guard lock(queueLock_);
+        if (received_.empty()) return false;
+        frame = std::move(received_.front());
+        received_.pop_front();
+    }
+    try {
+        if (handler_) handler_(frame);
+    } catch (const std::runtime_error& error) {
+        Log(LY_LOGLEVEL_ERROR, error.what());
+    } catch (...) {
+        // A publisher outlives whatever one frame's handler does.
+    }
+    return true;
+}
+
+void NamedPipe::StopPublishers() {
+    {
+        std::lock_guard lock(queueLock_);
+        readerFinished_ = true;
+        condition_.notify_all();
+    }
+    for (const std::shared_ptr<Thread>& publisher : publishers_) publisher->Join();
+    publishers_.clear();
+}
+
+}  // namespace Lyra

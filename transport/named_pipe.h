@@ -1,0 +1,79 @@
+// One end of a message pipe. The read end runs its reader on the calling
+// thread and hands every received frame payload to a pool of publisher
+// threads; the write end writes one whole frame per call.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "environment/component_logger.h"
+#include "objects/binary_stream.h"
+#include "platform/platform.h"
+#include "transport/frame_splitter.h"
+
+namespace Lyra {
+
+class Context;
+class Thread;
+
+inline constexpr uint32_t LY_PIPE_READ_BUFFER_SIZE = 65536;
+inline constexpr uint32_t LY_PIPE_READ_CHUNK_SIZE = 65535;
+
+// One publisher per hardware thread, and one when the count is unknown (0).
+unsigned PublisherCountFor(unsigned hardwareThreads) noexcept;
+
+class NamedPipe {
+public:
+    using FrameHandler = std::function<void(const BinaryStream&)>;
+
+    NamedPipe(Context* owner, std::string path, Platform::PipeAccess mode);
+    virtual ~NamedPipe();
+    NamedPipe(const NamedPipe&) = delete;
+    NamedPipe& operator=(const NamedPipe&) = delete;
+
+    bool Open(FrameHandler handler);
+    bool IsOpen() const noexcept { return handle_.load() != 0; }
+    // Frames of concurrent writers never interleave.
+    bool Write(const BinaryStream& payload);
+    // From any thread, any number of times. Frames read and not yet handed
+    // on are dropped: a local close wants nothing more from the pipe.
+    void Close();
+    // Returns once the pipe is finished. When the peer closes or the read
+    // fails, the frames already read are still handed on first.
+    void RunReader();
+
+private:
+    bool OpenHandle();
+    bool ReadMessages(std::vector<BinaryStream>& frames);
+    // False once the pipe's frames are all handed on.
+    bool WaitForMessages();
+    bool PublishNextMessage();
+    void StartPublishers(unsigned count);
+    void PublisherThreadMain(unsigned index);
+    void StopPublishers();
+    void Log(LY_LOGLEVEL level, const std::string& message) const { logger_.Log(level, message); }
+
+    const Platform::PipeAccess mode_;
+    std::atomic<uint64_t> handle_{0};
+    const std::string path_;
+    std::mutex queueLock_;
+    std::condition_variable condition_;
+    std::list<BinaryStream> received_;
+    // Set when the reader ends; publishers then leave once the list is empty.
+    bool readerFinished_ = false;
+    std::vector<std::shared_ptr<Thread>> publishers_;
+    FrameHandler handler_;
+    std::mutex writeLock_;
+    std::vector<uint8_t> readBuffer_;
+    FrameSplitter splitter_;
+    ComponentLogger logger_;
+};
+
+}  // namespace Lyra
