@@ -17,3 +17,14 @@ namespace Lyra::Hooks {
     }
 #include "lyra/operations.h"
 #undef LY_OPERATION
+
+namespace Lyra::LyHooks {
+#define LY_CPP_OPERATION(Name, Parameters) Ly::Name##Hook Name = &Ly::Name##_impl;
+#include "lyra/cpp_operations.h"
+#undef LY_CPP_OPERATION
+}  // namespace Lyra::LyHooks
+
+#define LY_CPP_OPERATION(Name, Parameters) \
+    Ly::Name##Hook Ly::Set##Name##Hook(Name##Hook hook) { return std::exchange(Lyra::LyHooks::Name, hook); }
+#include "lyra/cpp_operations.h"
+#undef LY_CPP_OPERATION

@@ -24,7 +24,7 @@
 #include "objects/named_properties.h"
 #include "objects/property.h"
 #include "objects/property_bag.h"
-#include "tests/support/test_context.h"
+#include "context/context.h"
 
 namespace {
 
@@ -128,7 +128,7 @@ Node ToNode(const IInteractionObject& object) {
 
 // ---- The Lyra side.
 
-using ContextPtr = std::shared_ptr<LyraTest::TestContext>;
+using ContextPtr = std::shared_ptr<Lyra::Context>;
 
 void Literal(IInteractionObject& object, int32_t index, const std::function<void(Property&)>& set) {
     set(*static_cast<PropertyBag&>(object).AddLiteralProperty(index, LY_PROPERTYFLAG_BUILTIN));
@@ -222,6 +222,24 @@ Lyra::BinaryStream ReceivedForm(const ContextPtr& context, const std::shared_ptr
     return stream;
 }
 
+// The library's own context, without object tracking.
+struct Library {
+    Library() {
+        lyInitializeLyra(LY_LYRACOMPONENTOVERRIDEFLAGS_NONE, nullptr, nullptr, nullptr, nullptr);
+        handle = Lyra::Context::Create(false);
+    }
+    ~Library() {
+        lyReleaseContext(&handle);
+        lyUninitializeLyra();
+    }
+    lyContext* handle = nullptr;
+};
+
+ContextPtr LibraryContext() {
+    static Library library;
+    return GetContext(library.handle);
+}
+
 struct Workload {
     explicit Workload(std::shared_ptr<Lyra::Message> (*build)(const ContextPtr&))
         : message(build(context)), received(ReceivedForm(context, message)), tree(ToNode(*message)) {
@@ -229,7 +247,7 @@ struct Workload {
         Pack(packer, tree);
     }
 
-    ContextPtr context = LyraTest::TestContext::Make();
+    ContextPtr context = LibraryContext();
     std::shared_ptr<Lyra::Message> message;
     Lyra::BinaryStream received;
     Node tree;
@@ -255,8 +273,6 @@ void LyraEncode(benchmark::State& state, Workload& workload) {
 }
 
 void LyraDecode(benchmark::State& state, Workload& workload) {
-    workload.context->SetFactory(LY_INTERACTIONOBJECTTYPE_MESSAGE, &Lyra::Message::CreateFrom);
-    workload.context->SetFactory(LY_INTERACTIONOBJECTTYPE_MESSAGEHEADER, &Lyra::MessageHeader::CreateFrom);
     for (auto _ : state) {
         Lyra::BinaryStream stream = workload.received;
         stream.position = 0;

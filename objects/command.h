@@ -1,6 +1,7 @@
 // A request to the engine: its type ("CommandType") and its data.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "objects/kind_and_data.h"
@@ -14,6 +15,10 @@ public:
 
     // The object held by "Data", or an empty pointer when it holds none.
     std::shared_ptr<IInteractionObject> GetData() const { return data->GetObjectValueIfAny(); }
+
+    // Sends the command as a request; the completion runs later, once, with
+    // the engine's response or with result 28. False when it was not sent.
+    bool Execute(const std::function<void(const lyInteractionObject*)>& completion);
 };
 
 }  // namespace Lyra

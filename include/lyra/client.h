@@ -245,6 +245,7 @@ typedef LY_ENUM(LY_LYRACOMPONENTOVERRIDEFLAGS_) {
 
 typedef void (*LY_INVALIDARGUMENTHANDLER)(const char* functionName, const char* parameterName, void* userParam);
 typedef void (*LY_ASYNCDATACALLBACK)(LY_CONSTHANDLE hAsyncData, void* userParam);
+typedef void (*LY_CONNECTIONSTATECHANGEDCALLBACK)(LY_CONNECTIONSTATE state, void* userParam);
 
 /* Operations: each one is an entry point, a hook type and a hook setter. */
 #define LY_OPERATION(Name, Parameters)                                        \

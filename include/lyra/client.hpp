@@ -130,4 +130,17 @@ public:
 
 }  // namespace Lyra
 
+// The convenience operations: like the ly functions, with std::function
+// callbacks. Each has a hook setter Ly::Set<Op>Hook and an implementation
+// Ly::<Op>_impl.
+namespace Ly {
+#define LY_CPP_OPERATION(Name, Parameters)              \
+    using Name##Hook = LY_RESULT(*) Parameters;         \
+    LY_API LY_RESULT Name Parameters;                   \
+    LY_API Name##Hook Set##Name##Hook(Name##Hook hook); \
+    LY_API LY_RESULT Name##_impl Parameters;
+#include "lyra/cpp_operations.h"
+#undef LY_CPP_OPERATION
+}  // namespace Ly
+
 #endif  // LYRA_CLIENT_HPP

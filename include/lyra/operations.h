@@ -56,3 +56,29 @@ LY_OPERATION(GetPropertyValueAsReal, (const lyProperty* hProperty, double* pReal
 LY_OPERATION(GetPropertyValueAsObject, (const lyProperty* hProperty, LY_HANDLE* phObject))
 LY_OPERATION(GetPropertyValueAsString, (const lyProperty* hProperty, char* pStringValue, int* pStringSize))
 LY_OPERATION(GetPropertyValueAsBlob, (const lyProperty* hProperty, unsigned char* pBuffer, int* pBlobSize))
+
+/* Asynchronous data */
+LY_OPERATION(GetAsyncDataResultCode, (LY_CONSTHANDLE hAsyncData, LY_RESULT* pResult))
+LY_OPERATION(GetAsyncDataContent, (LY_CONSTHANDLE hAsyncData, LY_HANDLE* phObject))
+
+/* Commands */
+LY_OPERATION(CreateCommand, (lyContext* hContext, LY_HANDLE* phCommand, LY_COMMANDTYPE commandType))
+LY_OPERATION(GetCommandType, (LY_CONSTHANDLE hCommand, LY_COMMANDTYPE* pCommandType))
+LY_OPERATION(SetCommandData, (LY_HANDLE hCommand, LY_HANDLE hObject))
+LY_OPERATION(GetCommandData, (LY_CONSTHANDLE hCommand, LY_HANDLE* phObject))
+LY_OPERATION(ExecuteCommandAsync, (LY_HANDLE hCommand, LY_ASYNCDATACALLBACK callback, void* userParam))
+
+/* Connection and handlers */
+LY_OPERATION(GetConnectionState, (const lyContext* hContext, LY_CONNECTIONSTATE* pConnectionState))
+LY_OPERATION(RegisterConnectionStateChangedHandler,
+             (lyContext* hContext, int* pTicket, LY_CONNECTIONSTATECHANGEDCALLBACK handler, void* userParam))
+LY_OPERATION(UnregisterConnectionStateChangedHandler, (lyContext* hContext, int ticket))
+LY_OPERATION(EnableConnection, (lyContext* hContext))
+LY_OPERATION(DisableConnection, (lyContext* hContext))
+LY_OPERATION(RegisterMessageHandler, (lyContext* hContext, int* pTicket, LY_MESSAGETYPE messageType,
+                                      LY_HANDLE hOptions, LY_ASYNCDATACALLBACK handler, void* userParam))
+LY_OPERATION(UnregisterMessageHandler, (lyContext* hContext, int ticket))
+LY_OPERATION(RegisterQueryHandler, (lyContext* hContext, int* pTicket, LY_ASYNCDATACALLBACK handler, void* userParam))
+LY_OPERATION(UnregisterQueryHandler, (lyContext* hContext, int ticket))
+LY_OPERATION(RegisterEventHandler, (lyContext* hContext, int* pTicket, LY_ASYNCDATACALLBACK handler, void* userParam))
+LY_OPERATION(UnregisterEventHandler, (lyContext* hContext, int ticket))

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "lyra/client.h"
+#include "lyra/client.hpp"
 
 namespace {
 
@@ -19,6 +19,9 @@ std::set<std::string> ExpectedExports() {
 #define LY_OPERATION(Name, Parameters) "ly" #Name, "lySet" #Name "Hook", "ly" #Name "_impl",
 #include "lyra/operations.h"
 #undef LY_OPERATION
+#define LY_CPP_OPERATION(Name, Parameters) "Ly::" #Name, "Ly::Set" #Name "Hook", "Ly::" #Name "_impl",
+#include "lyra/cpp_operations.h"
+#undef LY_CPP_OPERATION
     };
     for (const char* member : {"ILogger", "operator=", "LogDebug", "LogInfo", "LogWarning", "LogError"}) {
         names.insert(std::string("Lyra::ILogger::") + member);

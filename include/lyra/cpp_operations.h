@@ -1,0 +1,15 @@
+/*
+ * Every operation of namespace Ly, one line each: LY_CPP_OPERATION(Name, (parameters)).
+ * Includers define LY_CPP_OPERATION to declare, define or list the operations.
+ * This file deliberately has no include guard.
+ */
+
+/* Commands */
+LY_CPP_OPERATION(ExecuteCommandAsync,
+                 (LY_HANDLE hCommand, const std::function<void(LY_CONSTHANDLE)>& completionHandler))
+
+/* Connection and handlers */
+LY_CPP_OPERATION(RegisterConnectionStateChangedHandler,
+                 (lyContext * hContext, int* pTicket, const std::function<void(LY_CONNECTIONSTATE)>& handler))
+LY_CPP_OPERATION(RegisterMessageHandler, (lyContext * hContext, int* pTicket, LY_MESSAGETYPE messageType,
+                                          LY_HANDLE hOptions, const std::function<void(LY_CONSTHANDLE)>& handler))

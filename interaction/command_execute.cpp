@@ -1,0 +1,27 @@
+// Commands reach the engine through their context's interaction layer.
+#include <stdexcept>
+
+#include "environment/thread_hooks.h"
+#include "lyra/client.hpp"
+#include "objects/command.h"
+
+namespace Lyra {
+
+// The wrapper owns the command, so it lives until its completion has run.
+bool Command::Execute(const std::function<void(const lyInteractionObject*)>& completion) {
+    try {
+        const auto layer = GetContext()->GetInteractionLayer();
+        std::shared_ptr<Command> self = InternalGetSharedPtr();
+        auto wrapper = [self, completion](const lyInteractionObject* asyncData) {
+            if (!completion) return;
+            ThreadHookScope hooks;
+            completion(asyncData);
+        };
+        return layer->SendRequest(LY_REQUESTTYPE_COMMAND, self, wrapper);
+    } catch (const std::runtime_error& error) {
+        throw std::runtime_error(std::string(error.what()) +
+                                 "  Command::Execute(AsyncData::AsyncDataHandler completionHandler) ");
+    }
+}
+
+}  // namespace Lyra

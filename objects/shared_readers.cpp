@@ -1,0 +1,23 @@
+#include "objects/shared_readers.h"
+
+#include "objects/interaction_object.h"
+#include "objects/property.h"
+
+namespace Lyra {
+
+int32_t ReadKindProperty(LY_CONSTHANDLE handle) {
+    const auto object = ObjectFromHandle(handle)->GetSharedPtr();
+    return object->GetProperties().at(0)->GetIntegerValue();
+}
+
+LY_RESULT ReadDataProperty(LY_CONSTHANDLE handle, LY_HANDLE* phObject) {
+    const auto object = ObjectFromHandle(handle)->GetSharedPtr();
+    Property* data = nullptr;
+    if (!object->TryGetProperty(data, "Data")) return LY_RESULT_NOTFOUND;
+    const auto content = data->GetObjectValueIfAny();
+    if (!content) return LY_RESULT_NOTFOUND;
+    *phObject = content->GetHandle();
+    return LY_RESULT_OK;
+}
+
+}  // namespace Lyra
