@@ -254,16 +254,18 @@ TEST_F(InteractionLayerTest, ShutdownFailsPendingRequestsInOrderOnce) {
 TEST_F(InteractionLayerTest, AHandlerMayUnregisterItself) {
     std::atomic<int> ticket{0};
     std::atomic<int> calls{0};
+    InteractionLayer* layer = layer_.get();
     ticket = layer_->RegisterMessageHandler(
         LY_MESSAGETYPE_EVENT, nullptr,
-        [&](const lyInteractionObject*) {
+        [&, layer](const lyInteractionObject*) {
+            layer->UnregisterMessageHandler(ticket);
             ++calls;
-            layer_->UnregisterMessageHandler(ticket);
         },
         false);
     transport_->ChangeState(LY_CONNECTIONSTATE_CONNECTED);
     ReceiveEvent(1, 1);
     ReceiveEvent(2, 2);
+    for (int i = 0; i < 500 && calls.load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(calls.load(), 1);
 }
