@@ -13,8 +13,11 @@ LY_RESULT lyWriteLogMessage(LY_LOGLEVEL level, const char* scope, const char* me
     });
 }
 
-// A NULL scope or message is written as an empty text.
+// A NULL scope or message is written as an empty text. A line written from
+// inside a log callback is dropped before the environment lock is taken, so
+// the logging lock is never held while waiting for it.
 LY_RESULT lyWriteLogMessage_impl(LY_LOGLEVEL level, const char* scope, const char* message) {
+    if (Environment::IsLoggingOnThisThread()) return LY_RESULT_OK;
     auto environment = Environment::GetInstance();
     environment->Log(level, scope ? scope : "", message ? message : "");
     return LY_RESULT_OK;

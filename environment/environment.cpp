@@ -131,6 +131,8 @@ std::shared_ptr<Thread> Environment::FindCurrentThread() const {
     return threadRegistry_->Find(threadingModel_.GetCurrentThreadIdCallback(threadingModel_.UserParam));
 }
 
+bool Environment::IsLoggingOnThisThread() noexcept { return t_insideLogging; }
+
 void Environment::Log(LY_LOGLEVEL level, const std::string& scope, const std::string& message) const {
     if (level == LY_LOGLEVEL_DEBUG || t_insideLogging) return;
     std::lock_guard lock(loggingMutex_);

@@ -36,6 +36,9 @@ public:
     static Environment* Current() noexcept { return current_.load(std::memory_order_acquire); }
 
     void Log(LY_LOGLEVEL level, const std::string& scope, const std::string& message) const override;
+    // True inside a log sink or model callback on this thread, where a
+    // nested line would be dropped anyway.
+    static bool IsLoggingOnThisThread() noexcept;
     void SetLoggingModel(const LY_LOGGINGMODEL* model);
 
     const LY_THREADINGMODEL& ThreadingModel() const noexcept { return threadingModel_; }
