@@ -1,8 +1,10 @@
 // Writing and reading messages next to msgpack-cxx doing the same with an
 // equivalent tree of string-keyed maps, in one run and on the same data:
 // (a) a commit request carrying a snapshot-like tree of 100 interactors,
-// (b) one small event message. Each figure is per message; the ratio is
-// Lyra's time over msgpack's.
+// (b) one small event message. Lyra writes the client's form (literal names
+// by index) and reads the engine's (every name a string); msgpack writes and
+// reads its tree, and decoding includes building and dropping the tree on
+// both sides. Each figure is per message; the ratio is Lyra's over msgpack's.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -187,7 +189,9 @@ std::shared_ptr<Lyra::Message> SnapshotRequest(const ContextPtr& context) {
     windowIds->CreateProperty("", LY_PROPERTYFLAG_NONE)->SetStringValue("window-1");
     Literal(*snapshot, 91, [&](Property& p) { p.SetObjectValue(windowIds); });
     auto interactors = PropertyBag::Create(context, LY_PROPERTYBAGTYPE_OBJECT, true);
-    for (int i = 0; i < 100; ++i) Lyra::SetObjectProperty(*interactors, "interactor-" + std::to_string(i), Interactor(context, i));
+    for (int i = 0; i < 100; ++i) {
+        Lyra::SetObjectProperty(*interactors, "interactor-" + std::to_string(i), Interactor(context, i));
+    }
     Literal(*snapshot, 92, [&](Property& p) { p.SetObjectValue(interactors); });
     Literal(*snapshot, 26, [](Property&) {});
     auto command = Lyra::Command::Create(context, LY_COMMANDTYPE_COMMITSNAPSHOT);
@@ -202,7 +206,8 @@ std::shared_ptr<Lyra::Message> SmallEvent(const ContextPtr& context) {
     auto eventData = context->CreatePropertyBag();
     Literal(*eventData, 34, [](Property& p) { p.SetIntegerValue(1); });
     auto behaviors = PropertyBag::Create(context, LY_PROPERTYBAGTYPE_ARRAY, true);
-    behaviors->CreateProperty("", LY_PROPERTYFLAG_NONE)->SetObjectValue(BehaviorOf(context, LY_BEHAVIORTYPE_ACTIVATABLE, 1));
+    behaviors->CreateProperty("", LY_PROPERTYFLAG_NONE)
+        ->SetObjectValue(BehaviorOf(context, LY_BEHAVIORTYPE_ACTIVATABLE, 1));
     auto event = context->CreatePropertyBag();
     Literal(*event, 103, [](Property& p) { p.SetStringValue("interactor-17"); });
     Literal(*event, 8, [](Property& p) { p.SetRealValue(98765.4321); });
@@ -263,16 +268,21 @@ Workload& Event() {
     return workload;
 }
 
+// The client writes literal names by index, so its bytes are fewer than
+// those it reads.
 void LyraEncode(benchmark::State& state, Workload& workload) {
+    size_t written = 0;
     for (auto _ : state) {
         Lyra::BinaryStream stream;
         workload.message->Serialize(stream);
+        written = stream.buffer->size();
         benchmark::DoNotOptimize(stream.buffer->data());
     }
-    state.counters["bytes"] = static_cast<double>(workload.received.buffer->size());
+    state.counters["bytes"] = static_cast<double>(written);
 }
 
 void LyraDecode(benchmark::State& state, Workload& workload) {
+    state.counters["bytes"] = static_cast<double>(workload.received.buffer->size());
     for (auto _ : state) {
         Lyra::BinaryStream stream = workload.received;
         stream.position = 0;

@@ -36,8 +36,8 @@ BinaryStream::BinaryStream() : buffer(std::make_shared<std::vector<unsigned char
 
 BinaryStream::BinaryStream(std::shared_ptr<std::vector<unsigned char>> bytes) : buffer(std::move(bytes)) {}
 
-void BinaryStream::WriteBytes(const void* bytes, int32_t count) {
-    if (position < 0 || count < 0 || count > std::numeric_limits<int32_t>::max() - position) {
+void BinaryStream::OverwriteBytes(const void* bytes, int32_t count) {
+    if (position < 0 || count < 0 || count > kMaxSize - position) {
         throw std::length_error("BinaryStream: write outside the stream's range");
     }
     buffer->resize(static_cast<size_t>(position) + static_cast<size_t>(count));
@@ -75,12 +75,6 @@ void BinaryStream::WriteBlob(const Blob& bytes) {
     if (size > 0) WriteBytes(bytes->data(), size);
 }
 
-int32_t BinaryStream::Remaining() const noexcept {
-    const auto size = static_cast<int64_t>(buffer->size());
-    if (position < 0 || position >= size) return 0;
-    return static_cast<int32_t>(std::min<int64_t>(size - position, std::numeric_limits<int32_t>::max()));
-}
-
 int32_t BinaryStream::ReadInto(void* target, int32_t count) noexcept {
     const int32_t copied = std::min(count, Remaining());
     if (copied > 0) std::memcpy(target, buffer->data() + position, static_cast<size_t>(copied));
@@ -88,7 +82,7 @@ int32_t BinaryStream::ReadInto(void* target, int32_t count) noexcept {
     return copied;
 }
 
-uint32_t BinaryStream::ReadUInt32() {
+uint32_t BinaryStream::ReadShortUInt32() {
     unsigned char bytes[sizeof(uint32_t)] = {};
     ReadInto(bytes, sizeof bytes);
     return DecodeLittleEndian<uint32_t>(bytes);

@@ -22,7 +22,17 @@ public:
     explicit BinaryStream(std::shared_ptr<std::vector<unsigned char>> bytes);
 
     // The buffer ends exactly after the bytes written, also when that cuts it.
-    void WriteBytes(const void* bytes, int32_t count);
+    void WriteBytes(const void* bytes, int32_t count) {
+        // Appending is what writers do nearly always.
+        if (position >= 0 && static_cast<size_t>(position) == buffer->size() && count >= 0 &&
+            count <= kMaxSize - position) {
+            const auto* first = static_cast<const unsigned char*>(bytes);
+            buffer->insert(buffer->end(), first, first + count);
+            position += count;
+            return;
+        }
+        OverwriteBytes(bytes, count);
+    }
     void WriteUInt32(uint32_t value);
     void WriteDouble(double value);
     void WriteString(const std::string& text);
@@ -30,19 +40,36 @@ public:
     void WriteBlob(const Blob& bytes);
 
     // Each read takes at most the bytes that remain; missing bytes read as 0.
-    uint32_t ReadUInt32();
+    uint32_t ReadUInt32() {
+        if (position >= 0 && buffer->size() >= static_cast<size_t>(position) + sizeof(uint32_t)) {
+            const unsigned char* bytes = buffer->data() + position;
+            position += sizeof(uint32_t);
+            return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+                   static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+        }
+        return ReadShortUInt32();
+    }
     double ReadDouble();
     std::string ReadString();
     // Allocates the declared size; only the bytes present are filled in.
     Blob ReadBlob();
 
     // Bytes between the position and the end; 0 when the position is outside.
-    int32_t Remaining() const noexcept;
+    int32_t Remaining() const noexcept {
+        const size_t size = buffer->size();
+        if (position < 0 || static_cast<size_t>(position) >= size) return 0;
+        const size_t left = size - static_cast<size_t>(position);
+        return left > static_cast<size_t>(kMaxSize) ? kMaxSize : static_cast<int32_t>(left);
+    }
 
     int32_t position = 0;
     std::shared_ptr<std::vector<unsigned char>> buffer;
 
 private:
+    static constexpr int32_t kMaxSize = 0x7FFFFFFF;
+
+    void OverwriteBytes(const void* bytes, int32_t count);
+    uint32_t ReadShortUInt32();
     // Copies up to `count` bytes to `target` and returns how many it copied.
     int32_t ReadInto(void* target, int32_t count) noexcept;
 };

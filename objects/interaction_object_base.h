@@ -113,7 +113,7 @@ template <class T>
 std::shared_ptr<T> InteractionObjectBase<T>::CreateFrom(const std::shared_ptr<IContext>& context,
                                                         const std::shared_ptr<IInteractionObject>& source) {
     // Copies of nested objects come back here, also through CompleteCopyFrom.
-    const NestingScope scope(NestingWalk::Copying);
+    const CopyNestingScope scope;
     std::shared_ptr<T> target = Create(context);
     target->properties_.CopyFrom(context, *source);
     target->CompleteCopyFrom(source);

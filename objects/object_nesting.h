@@ -8,20 +8,16 @@ namespace Lyra {
 // The outermost object is level 1.
 inline constexpr int kMaxObjectNesting = 64;
 
-enum class NestingWalk { Writing, Copying };
-
-// One more level of the walk on this thread for the scope's life; refuses a
-// level beyond kMaxObjectNesting with APIException 1 (the walk's counter is
-// left as it was).
-class NestingScope {
+// One more level of copying on this thread for the scope's life; refuses a
+// level beyond kMaxObjectNesting with APIException 1. Copies of nested
+// objects run through their classes' CreateFrom, so the count is the
+// thread's.
+class CopyNestingScope {
 public:
-    explicit NestingScope(NestingWalk walk);
-    ~NestingScope();
-    NestingScope(const NestingScope&) = delete;
-    NestingScope& operator=(const NestingScope&) = delete;
-
-private:
-    int& depth_;
+    CopyNestingScope();
+    ~CopyNestingScope();
+    CopyNestingScope(const CopyNestingScope&) = delete;
+    CopyNestingScope& operator=(const CopyNestingScope&) = delete;
 };
 
 }  // namespace Lyra

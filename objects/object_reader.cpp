@@ -7,10 +7,16 @@
 #include "objects/object_nesting.h"
 #include "objects/property.h"
 #include "objects/property_bag.h"
+#include "objects/property_copy.h"
 #include "objects/wire_format.h"
 
 namespace Lyra {
 namespace {
+
+// A count check alone still lets a small input make many objects (an empty
+// list is four bytes); one message may make at most this many bags and
+// properties, which keeps its memory to tens of megabytes.
+constexpr int64_t kMaxItemsPerMessage = 262144;
 
 class ObjectReader {
 public:
@@ -20,6 +26,7 @@ public:
     void ReadProperties(PropertyBag& bag, int depth) {
         CheckDepth(depth);
         const int32_t count = CheckedCount(ReadWord("property count"), "property count", kMinPropertySize);
+        Spend(count);
         for (int32_t i = 0; i < count; ++i) {
             Property* property = bag.AddNamedProperty(ReadName(), LY_PROPERTYFLAG_NONE);
             ReadPropertyValue(*property, depth);
@@ -39,6 +46,7 @@ private:
             case LY_PROPERTYVALUETYPE_EMPTY:
                 return;
             case LY_PROPERTYVALUETYPE_OBJECT: {
+                Spend(1);
                 auto nested = PropertyBag::Create(context_, LY_PROPERTYBAGTYPE_OBJECT, false);
                 ReadProperties(*nested, depth + 1);
                 property.SetObjectValue(std::move(nested));
@@ -67,9 +75,10 @@ private:
     std::shared_ptr<PropertyBag> ReadList(uint32_t lengthWord, int depth) {
         CheckDepth(depth);
         const int32_t length = CheckedCount(lengthWord, "list length", kMinValueSize);
+        Spend(int64_t{length} + 1);
         auto list = PropertyBag::Create(context_, LY_PROPERTYBAGTYPE_ARRAY, true);
         for (int32_t i = 0; i < length; ++i) {
-            ReadPropertyValue(*list->CreateProperty("", LY_PROPERTYFLAG_NONE), depth);
+            ReadPropertyValue(*list->AddNamedProperty(list->NextAutoName(), LY_PROPERTYFLAG_NONE), depth);
         }
         return list;
     }
@@ -126,6 +135,11 @@ private:
         if (static_cast<size_t>(stream_.Remaining()) < bytes) Fail(std::string(field) + " is cut off");
     }
 
+    void Spend(int64_t items) {
+        itemsLeft_ -= items;
+        if (itemsLeft_ < 0) Fail("more than " + std::to_string(kMaxItemsPerMessage) + " objects and properties");
+    }
+
     void CheckDepth(int depth) const {
         if (depth > kMaxObjectNesting) {
             Fail("objects nested deeper than " + std::to_string(kMaxObjectNesting) + " levels");
@@ -139,6 +153,7 @@ private:
 
     const std::shared_ptr<IContext>& context_;
     BinaryStream& stream_;
+    int64_t itemsLeft_ = kMaxItemsPerMessage;
 };
 
 }  // namespace
@@ -150,8 +165,10 @@ void DeserializeProperties(PropertyBag& bag, BinaryStream& stream) {
 
 std::shared_ptr<IInteractionObject> DeserializeObject(const std::shared_ptr<IContext>& context,
                                                       LY_INTERACTIONOBJECTTYPE type, BinaryStream& stream) {
-    const auto bag = PropertyBag::Create(context, LY_PROPERTYBAGTYPE_OBJECT, false);
+    auto bag = PropertyBag::Create(context, LY_PROPERTYBAGTYPE_OBJECT, false);
     DeserializeProperties(*bag, stream);
+    // Nothing else holds what was read; the copy may take it over.
+    const DisposableSourceScope disposable;
     return context->CreateObject(type, bag);
 }
 

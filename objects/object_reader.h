@@ -15,8 +15,8 @@ class IInteractionObject;
 class PropertyBag;
 
 // Reads one serialised object at the stream's position into the bag. Every
-// name is read as a string and nested objects become property bags; lists
-// become array bags named "1" to "N".
+// name becomes an own name (a name in index form, the table's text), nested
+// objects become property bags and lists array bags named "1" to "N".
 void DeserializeProperties(PropertyBag& bag, BinaryStream& stream);
 
 // A typed object of the context: the serialised object read into a new bag,

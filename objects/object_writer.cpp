@@ -1,7 +1,11 @@
 #include "objects/object_writer.h"
 
+#include <bit>
+#include <cstring>
 #include <stdexcept>
+#include <string>
 
+#include "api/exceptions.h"
 #include "objects/binary_stream.h"
 #include "objects/interaction_object.h"
 #include "objects/literal_names.h"
@@ -13,81 +17,162 @@
 namespace Lyra {
 namespace {
 
-void WriteName(const Property& property, BinaryStream& stream) {
-    if (property.literalIndex != LY_NO_LITERAL_INDEX) {
-        stream.WriteUInt32(static_cast<uint32_t>(property.literalIndex) | LY_LITERAL_INDEX_FLAG);
-    } else {
-        stream.WriteString(property.name);
+// Writes one object tree into a stream. Small fields gather in a chunk that
+// goes to the stream in one write; nested objects, which write themselves
+// through their Serialize, find the writer of their stream on this thread
+// and continue in the same chunk.
+class ObjectWriter {
+public:
+    explicit ObjectWriter(BinaryStream& stream) : stream_(stream), outer_(t_current) { t_current = this; }
+    ~ObjectWriter() { t_current = outer_; }
+    ObjectWriter(const ObjectWriter&) = delete;
+    ObjectWriter& operator=(const ObjectWriter&) = delete;
+
+    // The writer already busy with this stream on this thread, if any.
+    static ObjectWriter* For(const BinaryStream& stream) {
+        return t_current != nullptr && &t_current->stream_ == &stream ? t_current : nullptr;
     }
-}
 
-void WriteTypedValueHeader(LY_PROPERTYVALUETYPE type, BinaryStream& stream) {
-    stream.WriteUInt32(kTypedValueMarker);
-    stream.WriteUInt32(static_cast<uint32_t>(type));
-}
-
-void WriteList(const PropertyBag& bag, BinaryStream& stream) {
-    const NestingScope scope(NestingWalk::Writing);
-    const std::vector<Property*>& elements = bag.PropertyList();
-    stream.WriteUInt32(static_cast<uint32_t>(elements.size()));
-    for (const Property* element : elements) SerializePropertyValue(*element, stream);
-}
-
-void WriteObjectValue(const IInteractionObject* object, BinaryStream& stream) {
-    // An object value may hold no object; it has no wire form of its own.
-    if (object == nullptr) {
-        WriteTypedValueHeader(LY_PROPERTYVALUETYPE_EMPTY, stream);
-        return;
-    }
-    if (object->GetType() == LY_INTERACTIONOBJECTTYPE_PROPERTYBAG) {
-        const auto& bag = static_cast<const PropertyBag&>(*object);
-        if (bag.IsArray()) {
-            WriteList(bag, stream);
-            return;
+    void WriteObject(const std::vector<Property*>& properties) {
+        const DepthScope scope(*this);
+        Word(static_cast<uint32_t>(properties.size()));
+        for (const Property* property : properties) {
+            WriteName(*property);
+            SerializePropertyValue(*property);
         }
     }
-    WriteTypedValueHeader(LY_PROPERTYVALUETYPE_OBJECT, stream);
-    object->Serialize(stream);
-}
+
+    void Flush() {
+        stream_.WriteBytes(chunk_, static_cast<int32_t>(used_));
+        used_ = 0;
+    }
+
+private:
+    struct DepthScope {
+        explicit DepthScope(ObjectWriter& writer) : writer_(writer) {
+            if (writer_.depth_ >= kMaxObjectNesting) {
+                throw APIException("Objects nested too deeply to serialize", LY_RESULT_UNKNOWNERROR);
+            }
+            ++writer_.depth_;
+        }
+        ~DepthScope() { --writer_.depth_; }
+        ObjectWriter& writer_;
+    };
+
+    void SerializePropertyValue(const Property& property) {
+        switch (property.valueType) {
+            case LY_PROPERTYVALUETYPE_EMPTY:
+                TypedValueHeader(LY_PROPERTYVALUETYPE_EMPTY);
+                return;
+            case LY_PROPERTYVALUETYPE_OBJECT:
+                WriteObjectValue(property.ReadObjectUnchecked().get());
+                return;
+            case LY_PROPERTYVALUETYPE_INTEGER:
+                TypedValueHeader(property.valueType);
+                Word(static_cast<uint32_t>(property.ReadIntegerUnchecked()));
+                return;
+            case LY_PROPERTYVALUETYPE_REAL:
+                TypedValueHeader(property.valueType);
+                Word64(std::bit_cast<uint64_t>(property.ReadRealUnchecked()));
+                return;
+            case LY_PROPERTYVALUETYPE_STRING:
+                TypedValueHeader(property.valueType);
+                Text(property.ReadStringUnchecked());
+                return;
+            case LY_PROPERTYVALUETYPE_BLOB: {
+                TypedValueHeader(property.valueType);
+                const Blob& bytes = property.ReadBlobUnchecked();
+                Sized(bytes ? bytes->data() : nullptr, bytes ? bytes->size() : 0);
+                return;
+            }
+        }
+        throw std::logic_error("A property holds a value of unknown type " +
+                               std::to_string(static_cast<int>(property.valueType)));
+    }
+
+    void WriteName(const Property& property) {
+        if (property.literalIndex != LY_NO_LITERAL_INDEX) {
+            Word(static_cast<uint32_t>(property.literalIndex) | LY_LITERAL_INDEX_FLAG);
+        } else {
+            Text(property.name);
+        }
+    }
+
+    void WriteObjectValue(const IInteractionObject* object) {
+        // An object value may hold no object; it has no wire form of its own.
+        if (object == nullptr) {
+            TypedValueHeader(LY_PROPERTYVALUETYPE_EMPTY);
+            return;
+        }
+        if (object->GetType() == LY_INTERACTIONOBJECTTYPE_PROPERTYBAG) {
+            const auto& bag = static_cast<const PropertyBag&>(*object);
+            if (bag.IsArray()) {
+                WriteList(bag.PropertyList());
+                return;
+            }
+        }
+        TypedValueHeader(LY_PROPERTYVALUETYPE_OBJECT);
+        object->Serialize(stream_);
+    }
+
+    void WriteList(const std::vector<Property*>& elements) {
+        const DepthScope scope(*this);
+        Word(static_cast<uint32_t>(elements.size()));
+        for (const Property* element : elements) SerializePropertyValue(*element);
+    }
+
+    void TypedValueHeader(LY_PROPERTYVALUETYPE type) {
+        Word(kTypedValueMarker);
+        Word(static_cast<uint32_t>(type));
+    }
+
+    void Text(const std::string& text) { Sized(text.data(), text.size()); }
+
+    void Sized(const void* bytes, size_t size) {
+        if (size > static_cast<size_t>(INT32_MAX)) {
+            throw std::length_error("A string or blob does not fit in a stream");
+        }
+        Word(static_cast<uint32_t>(size));
+        if (size > sizeof chunk_ - used_) {
+            Flush();
+            stream_.WriteBytes(bytes, static_cast<int32_t>(size));
+            return;
+        }
+        if (size > 0) std::memcpy(chunk_ + used_, bytes, size);
+        used_ += size;
+    }
+
+    void Word(uint32_t value) { Put(value); }
+    void Word64(uint64_t value) { Put(value); }
+
+    template <class Number>
+    void Put(Number value) {
+        if (sizeof chunk_ - used_ < sizeof value) Flush();
+        for (size_t i = 0; i < sizeof value; ++i) chunk_[used_ + i] = static_cast<unsigned char>(value >> (8 * i));
+        used_ += sizeof value;
+    }
+
+    static thread_local ObjectWriter* t_current;
+
+    BinaryStream& stream_;
+    ObjectWriter* const outer_;
+    int depth_ = 0;
+    size_t used_ = 0;
+    unsigned char chunk_[4096];
+};
+
+thread_local ObjectWriter* ObjectWriter::t_current = nullptr;
 
 }  // namespace
 
 void SerializeProperties(const std::vector<Property*>& properties, BinaryStream& stream) {
-    const NestingScope scope(NestingWalk::Writing);
-    stream.WriteUInt32(static_cast<uint32_t>(properties.size()));
-    for (const Property* property : properties) {
-        WriteName(*property, stream);
-        SerializePropertyValue(*property, stream);
+    if (ObjectWriter* writer = ObjectWriter::For(stream)) {
+        writer->WriteObject(properties);
+        return;
     }
-}
-
-void SerializePropertyValue(const Property& property, BinaryStream& stream) {
-    switch (property.valueType) {
-        case LY_PROPERTYVALUETYPE_EMPTY:
-            WriteTypedValueHeader(LY_PROPERTYVALUETYPE_EMPTY, stream);
-            return;
-        case LY_PROPERTYVALUETYPE_OBJECT:
-            WriteObjectValue(property.ReadObjectUnchecked().get(), stream);
-            return;
-        case LY_PROPERTYVALUETYPE_INTEGER:
-            WriteTypedValueHeader(property.valueType, stream);
-            stream.WriteUInt32(static_cast<uint32_t>(property.ReadIntegerUnchecked()));
-            return;
-        case LY_PROPERTYVALUETYPE_REAL:
-            WriteTypedValueHeader(property.valueType, stream);
-            stream.WriteDouble(property.ReadRealUnchecked());
-            return;
-        case LY_PROPERTYVALUETYPE_STRING:
-            WriteTypedValueHeader(property.valueType, stream);
-            stream.WriteString(property.GetStringValue());
-            return;
-        case LY_PROPERTYVALUETYPE_BLOB:
-            WriteTypedValueHeader(property.valueType, stream);
-            stream.WriteBlob(property.GetBlobValue());
-            return;
-    }
-    throw std::logic_error("A property holds a value of unknown type " +
-                           std::to_string(static_cast<int>(property.valueType)));
+    ObjectWriter writer(stream);
+    writer.WriteObject(properties);
+    writer.Flush();
 }
 
 }  // namespace Lyra

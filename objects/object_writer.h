@@ -13,8 +13,4 @@ struct Property;
 // kMaxObjectNesting (a cycle among them) with APIException 1.
 void SerializeProperties(const std::vector<Property*>& properties, BinaryStream& stream);
 
-// One value: -1, the value type and the payload; an array bag as its
-// count and its values; an object value that holds no object as empty.
-void SerializePropertyValue(const Property& property, BinaryStream& stream);
-
 }  // namespace Lyra

@@ -39,9 +39,11 @@ struct Property : ObjectHeader<Property> {
     // Only after the caller has tested valueType.
     int ReadIntegerUnchecked() const { return Read<int>(); }
     double ReadRealUnchecked() const { return Read<double>(); }
-    std::shared_ptr<IInteractionObject> ReadObjectUnchecked() const {
+    const std::shared_ptr<IInteractionObject>& ReadObjectUnchecked() const {
         return Read<std::shared_ptr<IInteractionObject>>();
     }
+    const std::string& ReadStringUnchecked() const { return Read<std::string>(); }
+    const Blob& ReadBlobUnchecked() const { return Read<Blob>(); }
 
     void ClearValue() noexcept;
     void SetIntegerValue(int number);

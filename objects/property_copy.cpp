@@ -8,6 +8,19 @@
 #include "objects/property_bag.h"
 
 namespace Lyra {
+namespace {
+
+thread_local int t_disposableSources = 0;
+
+bool CanTakeOver(const std::shared_ptr<IContext>& context, const std::shared_ptr<IInteractionObject>& object) {
+    return t_disposableSources > 0 && object.use_count() == 1 &&
+           object->GetType() == LY_INTERACTIONOBJECTTYPE_PROPERTYBAG && object->GetContext() == context;
+}
+
+}  // namespace
+
+DisposableSourceScope::DisposableSourceScope() { ++t_disposableSources; }
+DisposableSourceScope::~DisposableSourceScope() { --t_disposableSources; }
 
 void CopyPropertyValue(const std::shared_ptr<IContext>& context, Property& target, const Property& source) {
     if (source.valueType != LY_PROPERTYVALUETYPE_OBJECT) {
@@ -15,7 +28,11 @@ void CopyPropertyValue(const std::shared_ptr<IContext>& context, Property& targe
         return;
     }
     // An object value may hold no object; it stays that way.
-    const std::shared_ptr<IInteractionObject> object = source.ReadObjectUnchecked();
+    const std::shared_ptr<IInteractionObject>& object = source.ReadObjectUnchecked();
+    if (object != nullptr && CanTakeOver(context, object)) {
+        target.ShareValue(source.valueType, source.value);
+        return;
+    }
     target.SetObjectValue(object ? PropertyBag::CreateFrom(context, object) : nullptr);
 }
 

@@ -19,4 +19,16 @@ void CopyPropertyValue(const std::shared_ptr<IContext>& context, Property& targe
 // other value is shared with a property of that name, made when missing.
 void CopyProperties(const IInteractionObject& source, IInteractionObject& destination);
 
+// While one lives on this thread, the sources being copied are dropped
+// right after (a message that has just been read): a nested property bag
+// of the same context that nothing but its source property holds is then
+// taken over as it is, which no one can tell from a copy.
+class DisposableSourceScope {
+public:
+    DisposableSourceScope();
+    ~DisposableSourceScope();
+    DisposableSourceScope(const DisposableSourceScope&) = delete;
+    DisposableSourceScope& operator=(const DisposableSourceScope&) = delete;
+};
+
 }  // namespace Lyra

@@ -178,7 +178,6 @@ void TransportLayer::Notify(Job delivery) {
 }
 
 void TransportLayer::WaitForDeliveries() {
-    if (t_runningDeliveries > 0) return;
     // The application's jobs run only on threads of its own.
     const bool mayPump = !Environment::IsLibraryThread();
     const double deadline = Platform::PerformanceCounterMilliseconds() + LY_STATE_DELIVERY_WAIT_MS;
@@ -194,7 +193,15 @@ void TransportLayer::WaitForDeliveries() {
 
 void TransportLayer::StopStateDispatcher() {
     // Taken first: a handler run by the wait may start this layer anew.
-    const std::shared_ptr<SchedulingDispatcher<Job>> dispatcher = std::exchange(stateDispatcher_, nullptr);
+    std::shared_ptr<SchedulingDispatcher<Job>> dispatcher = std::exchange(stateDispatcher_, nullptr);
+    if (t_runningDeliveries > 0) {
+        // Called by a handler: the other deliveries queue behind this one,
+        // and this may be the worker itself, which cannot join itself. The
+        // next stop from elsewhere ends it.
+        if (dispatcher) retiredDispatchers_.push_back(std::move(dispatcher));
+        return;
+    }
+    for (const auto& retired : std::exchange(retiredDispatchers_, {})) retired->Stop();
     if (!dispatcher) return;
     WaitForDeliveries();
     dispatcher->Stop();

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "context/callback_registry.h"
 #include "context/scheduling_dispatcher.h"
@@ -93,6 +94,8 @@ private:
     const std::shared_ptr<PendingDeliveries> deliveries_;
     // Written only while no connection thread runs.
     std::shared_ptr<SchedulingDispatcher<Job>> stateDispatcher_;
+    // Dispatchers a handler stopped, still to be joined.
+    std::vector<std::shared_ptr<SchedulingDispatcher<Job>>> retiredDispatchers_;
     ComponentLogger logger_;
 };
 

@@ -42,7 +42,12 @@ std::unique_ptr<PipeListener> PipeListener::Listen(std::string_view name, int ba
     const int instances = std::clamp(backlog, 1, MAXIMUM_WAIT_OBJECTS);
     for (int i = 0; i < instances; ++i) {
         std::unique_ptr<Instance> instance = listener->Wait(i == 0);
-        if (!instance) return nullptr;
+        if (!instance) {
+            // Closing the instances made so far must not hide the failure.
+            const DWORD error = GetLastError();
+            listener.reset();
+            return FailWith(error, nullptr);
+        }
         listener->waiting_.push_back(std::move(instance));
     }
     return listener;
@@ -63,6 +68,7 @@ std::unique_ptr<PipeListener::Instance> PipeListener::Wait(bool first) const {
                                       PIPE_UNLIMITED_INSTANCES, kBufferSize, kBufferSize, 0, nullptr);
     if (instance->pipe == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
+        instance.reset();
         return FailWith(error == ERROR_PIPE_BUSY ? kErrorAccessDenied : PipeErrorOf(error), nullptr);
     }
     if (!ConnectNamedPipe(instance->pipe, &instance->overlapped)) {
@@ -71,7 +77,8 @@ std::unique_ptr<PipeListener::Instance> PipeListener::Wait(bool first) const {
         if (error == ERROR_PIPE_CONNECTED) {
             SetEvent(instance->overlapped.hEvent);
         } else if (error != ERROR_IO_PENDING) {
-            return nullptr;
+            instance.reset();
+            return FailWith(error, nullptr);
         }
     }
     return instance;
@@ -86,11 +93,11 @@ PipeHandle PipeListener::Accept(uint32_t timeoutMilliseconds) {
     if (woken == WAIT_TIMEOUT) return FailWith(kErrorTimeout, PipeHandle::None);
     if (woken >= WAIT_OBJECT_0 + events.size()) return PipeHandle::None;
 
-    std::unique_ptr<Instance>& slot = waiting_[woken - WAIT_OBJECT_0];
-    std::unique_ptr<Instance> connected = std::move(slot);
+    const size_t index = woken - WAIT_OBJECT_0;
+    std::unique_ptr<Instance> connected = std::move(waiting_[index]);
     // The next client finds an instance waiting while this one is served.
-    slot = Wait(false);
-    if (!slot) waiting_.erase(std::find(waiting_.begin(), waiting_.end(), slot));
+    waiting_[index] = Wait(false);
+    if (!waiting_[index]) waiting_.erase(waiting_.begin() + static_cast<std::ptrdiff_t>(index));
 
     DWORD unused = 0;
     if (!GetOverlappedResult(connected->pipe, &connected->overlapped, &unused, FALSE)) {

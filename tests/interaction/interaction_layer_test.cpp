@@ -165,6 +165,7 @@ TEST_F(InteractionLayerTest, OlderQueriesAreDroppedAndQueriesNeedSerialNumbers) 
     layer_->RegisterMessageHandler(LY_MESSAGETYPE_QUERY, QueryOptions(*context_, "42"), deliveries_.Recorder("Tag"),
                                    false);
     Receive(LY_MESSAGETYPE_QUERY, Bag({{"SerialNumber", 5}}), Bag({{"Tag", 5}}));
+    deliveries_.WaitFor(1);  // a newer query waiting behind it would replace it
     Receive(LY_MESSAGETYPE_QUERY, Bag({{"SerialNumber", 4}}), Bag({{"Tag", 4}}));
     Receive(LY_MESSAGETYPE_QUERY, Bag({}), Bag({{"Tag", 0}}));
     Receive(LY_MESSAGETYPE_QUERY, Bag({{"SerialNumber", 6}}), Bag({{"Tag", 6}}));

@@ -45,6 +45,14 @@ Bytes NestedLists(int levels) {
     return bytes.U32(0).Get();
 }
 
+// One list of `count` empty lists: four input bytes per object made.
+Bytes ManyEmptyLists(int count) {
+    WireBytes bytes;
+    bytes.U32(1).Str("l").U32(count);
+    for (int i = 0; i < count; ++i) bytes.U32(0);
+    return bytes.Get();
+}
+
 struct HostileCase {
     const char* name;
     Bytes bytes;
@@ -82,6 +90,8 @@ std::vector<HostileCase> HostileCases() {
         {"lists 64 deep", NestedLists(Lyra::kMaxObjectNesting), true},
         {"lists 65 deep", NestedLists(Lyra::kMaxObjectNesting + 1), false},
         {"lists 100000 deep", NestedLists(100000), false},
+        {"1000 empty lists", ManyEmptyLists(1000), true},
+        {"300000 empty lists", ManyEmptyLists(300000), false},
     };
 }
 

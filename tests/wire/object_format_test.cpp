@@ -13,6 +13,7 @@
 #include "objects/object_reader.h"
 #include "objects/property.h"
 #include "objects/property_bag.h"
+#include "objects/property_copy.h"
 #include "objects/state_bag.h"
 #include "tests/wire/object_description.h"
 #include "tests/wire/sample_messages.h"
@@ -182,7 +183,9 @@ TEST_F(ObjectFormatTest, ListsComeBackAsArrayBagsNumberedFromOne) {
 // Each class comes back as itself, with every value it held.
 TEST_F(ObjectFormatTest, EveryClassRoundTrips) {
     auto rectangle = Bag();
-    for (const char* name : {"X", "Y", "Width", "Height"}) Lyra::FindOrCreateProperty(*rectangle, name).SetRealValue(0.125);
+    for (const char* name : {"X", "Y", "Width", "Height"}) {
+        Lyra::FindOrCreateProperty(*rectangle, name).SetRealValue(0.125);
+    }
     auto bounds = Lyra::Bounds::Create(context, LY_BOUNDSTYPE_RECTANGULAR);
     bounds->data->SetObjectValue(rectangle);
     auto behavior = Lyra::Behavior::Create(context, LY_BEHAVIORTYPE_GAZEAWARE);
@@ -212,6 +215,27 @@ TEST_F(ObjectFormatTest, EveryClassRoundTrips) {
     const auto copiedState = std::static_pointer_cast<Lyra::AsyncData>(RoundTrip(*asyncData))->GetContent();
     ASSERT_NE(copiedState, nullptr);
     EXPECT_EQ(copiedState->GetType(), LY_INTERACTIONOBJECTTYPE_STATEBAG);
+}
+
+// What was just read is dropped after the copy into its class, so its
+// nested bags are taken over; every other copy stays deep.
+TEST_F(ObjectFormatTest, OnlyCopiesOfDisposableSourcesTakeOverNestedBags) {
+    const auto source = Bag();
+    Lyra::SetObjectProperty(*source, "held", Bag());
+    const auto shared = Bag();
+    Lyra::SetObjectProperty(*source, "shared", shared);
+    const auto nestedOf = [](const IInteractionObject& object, const char* name) {
+        Property* property = nullptr;
+        EXPECT_TRUE(object.TryGetProperty(property, name));
+        return property->GetObjectValue();
+    };
+    const auto held = nestedOf(*source, "held").get();
+
+    EXPECT_NE(nestedOf(*PropertyBag::CreateFrom(context, source), "held").get(), held);
+    const Lyra::DisposableSourceScope disposable;
+    const auto copy = PropertyBag::CreateFrom(context, source);
+    EXPECT_EQ(nestedOf(*copy, "held").get(), held);
+    EXPECT_NE(nestedOf(*copy, "shared"), shared) << "a bag held elsewhere is copied";
 }
 
 // Bytes read from the engine and written again are the same bytes.

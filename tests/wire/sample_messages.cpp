@@ -26,9 +26,22 @@ void SetInteger(IInteractionObject& object, const std::string& name, int value) 
     FindOrCreateProperty(object, name).SetIntegerValue(value);
 }
 
-std::shared_ptr<Message> WithMetadata(std::shared_ptr<Message> message, std::shared_ptr<PropertyBag> metadata) {
-    message->GetHeader()->metadata->SetObjectValue(std::move(metadata));
+// A message whose header carries integer metadata.
+std::shared_ptr<Message> WithMetadata(const ContextPtr& context, LY_MESSAGETYPE type,
+                                      std::initializer_list<std::pair<const char*, int>> entries) {
+    auto message = Message::Create(context, type);
+    auto metadata = Bag(context);
+    for (const auto& [name, value] : entries) SetInteger(*metadata, name, value);
+    message->GetHeader()->metadata->SetObjectValue(metadata);
     return message;
+}
+
+// A body as the engine sends content: its object type and the object.
+void SetBody(Message& message, LY_INTERACTIONOBJECTTYPE type, std::shared_ptr<IInteractionObject> data) {
+    auto body = message.GetContext()->CreatePropertyBag();
+    SetInteger(*body, "Type", type);
+    Lyra::SetObjectProperty(*body, "Data", data);
+    message.body->SetObjectValue(body);
 }
 
 // The received form: every property own-named, which is what a copy makes.
@@ -40,10 +53,7 @@ Lyra::BinaryStream ReceivedBytes(const ContextPtr& context, const std::shared_pt
 }
 
 std::shared_ptr<Message> Request(const ContextPtr& context) {
-    auto metadata = Bag(context);
-    SetInteger(*metadata, "RequestType", 1);
-    SetInteger(*metadata, "RequestId", 7);
-    auto message = WithMetadata(Message::Create(context, LY_MESSAGETYPE_REQUEST), metadata);
+    auto message = WithMetadata(context, LY_MESSAGETYPE_REQUEST, {{"RequestType", 1}, {"RequestId", 7}});
     auto command = Lyra::Command::Create(context, LY_COMMANDTYPE_COMMITSNAPSHOT);
     auto interactors = PropertyBag::Create(context, LY_PROPERTYBAGTYPE_OBJECT, true);
     auto interactor = Bag(context);
@@ -69,17 +79,11 @@ std::shared_ptr<Message> Request(const ContextPtr& context) {
 }
 
 std::shared_ptr<Message> Response(const ContextPtr& context) {
-    auto metadata = Bag(context);
-    SetInteger(*metadata, "RequestId", 7);
-    SetInteger(*metadata, "SerialNumber", 3);
-    auto message = WithMetadata(Message::Create(context, LY_MESSAGETYPE_RESPONSE), metadata);
+    auto message = WithMetadata(context, LY_MESSAGETYPE_RESPONSE, {{"RequestId", 7}, {"SerialNumber", 3}});
     auto state = Lyra::StateBag::Create(context, "eyeTracking.state");
     SetInteger(*state->data->GetObjectValue(), "eyeTracking.state", 2);
-    auto body = Bag(context);
-    SetInteger(*body, "Result", LY_RESULT_OK);
-    SetInteger(*body, "Type", LY_INTERACTIONOBJECTTYPE_STATEBAG);
-    Lyra::SetObjectProperty(*body, "Data", state);
-    message->body->SetObjectValue(body);
+    SetBody(*message, LY_INTERACTIONOBJECTTYPE_STATEBAG, state);
+    SetInteger(*message->GetBody(), "Result", LY_RESULT_OK);
     return message;
 }
 
@@ -88,10 +92,7 @@ std::shared_ptr<Message> StateChanged(const ContextPtr& context) {
     auto notification = Bag(context);
     SetInteger(*notification, "NotificationType", 1);
     Lyra::SetObjectProperty(*notification, "Data", Lyra::StateBag::Create(context, "userPresence"));
-    auto body = Bag(context);
-    SetInteger(*body, "Type", LY_INTERACTIONOBJECTTYPE_NOTIFICATION);
-    Lyra::SetObjectProperty(*body, "Data", notification);
-    message->body->SetObjectValue(body);
+    SetBody(*message, LY_INTERACTIONOBJECTTYPE_NOTIFICATION, notification);
     return message;
 }
 
@@ -109,13 +110,11 @@ std::shared_ptr<Message> Event(const ContextPtr& context) {
     FindOrCreateProperty(*data, "Nothing");
     auto list = PropertyBag::Create(context, LY_PROPERTYBAGTYPE_ARRAY, true);
     list->CreateProperty("", LY_PROPERTYFLAG_NONE)->SetIntegerValue(1);
-    list->CreateProperty("", LY_PROPERTYFLAG_NONE)->SetObjectValue(PropertyBag::Create(context, LY_PROPERTYBAGTYPE_ARRAY, true));
+    list->CreateProperty("", LY_PROPERTYFLAG_NONE)
+        ->SetObjectValue(PropertyBag::Create(context, LY_PROPERTYBAGTYPE_ARRAY, true));
     list->CreateProperty("", LY_PROPERTYFLAG_NONE)->SetObjectValue(Bag(context));
     Lyra::SetObjectProperty(*data, "List", list);
-    auto body = Bag(context);
-    SetInteger(*body, "Type", LY_INTERACTIONOBJECTTYPE_EVENT);
-    Lyra::SetObjectProperty(*body, "Data", data);
-    message->body->SetObjectValue(body);
+    SetBody(*message, LY_INTERACTIONOBJECTTYPE_EVENT, data);
     return message;
 }
 

@@ -3,13 +3,9 @@
 #include <chrono>
 #include <span>
 
-#ifdef _WIN32
-#include "platform/win32/pipe_server.h"
-#else
-#include "platform/posix/pipe_server.h"
-#endif
 #include "objects/binary_stream.h"
 #include "transport/connector_pipe.h"
+#include "tools/engine-sim/sim_pipes.h"
 #include "transport/frame_splitter.h"
 #include "transport/frame_writer.h"
 
@@ -17,7 +13,6 @@ namespace LyraSim {
 namespace {
 
 using Lyra::Platform::PipeHandle;
-constexpr uint32_t kAcceptSliceMs = 20;
 
 Bytes TextPayload(const std::string& text) {
     Lyra::BinaryStream stream;
@@ -154,6 +149,7 @@ void EngineSimulator::ServeExchange(PipeHandle pipe) {
         Reply reply;
         const std::optional<Bytes> answer = AnswerTo(*request, reply);
         if (answer) {
+            Lyra::Platform::SleepMilliseconds(reply.delayMs);
             Lyra::Platform::WritePipe(pipe, answer->data(), static_cast<uint32_t>(answer->size()));
         } else if (reply.kind == Reply::Kind::Hold) {
             WaitUntilClientLeaves(pipe);

@@ -39,12 +39,14 @@ struct Reply {
     Kind kind = Kind::Close;
     std::string text;
     Bytes raw;
+    // How long the engine takes before it answers.
+    uint32_t delayMs = 0;
 
-    static Reply WithText(std::string text) { return {Kind::Text, std::move(text), {}}; }
-    static Reply WithRaw(Bytes raw) { return {Kind::Raw, {}, std::move(raw)}; }
-    static Reply Closed() { return {Kind::Close, {}, {}}; }
-    static Reply Held() { return {Kind::Hold, {}, {}}; }
-    static Reply NewMessagePipes() { return {Kind::MessagePipes, {}, {}}; }
+    static Reply WithText(std::string text, uint32_t delayMs = 0) { return {Kind::Text, std::move(text), {}, delayMs}; }
+    static Reply WithRaw(Bytes raw) { return {Kind::Raw, {}, std::move(raw), 0}; }
+    static Reply Closed() { return {Kind::Close, {}, {}, 0}; }
+    static Reply Held() { return {Kind::Hold, {}, {}, 0}; }
+    static Reply NewMessagePipes() { return {Kind::MessagePipes, {}, {}, 0}; }
 };
 
 class EngineSimulator {

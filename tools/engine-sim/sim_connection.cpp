@@ -1,24 +1,16 @@
 #include "tools/engine-sim/sim_connection.h"
 
 #include <chrono>
-#include <utility>
 #include <span>
+#include <utility>
 
-#ifdef _WIN32
-#include "platform/win32/pipe_server.h"
-#else
-#include "platform/posix/pipe_server.h"
-#endif
+#include "tools/engine-sim/sim_pipes.h"
 #include "transport/frame_splitter.h"
 #include "transport/frame_writer.h"
 
 namespace LyraSim {
-namespace {
 
 using Lyra::Platform::PipeHandle;
-constexpr uint32_t kAcceptSliceMs = 20;
-
-}  // namespace
 
 std::shared_ptr<SimConnection> SimConnection::Listen(const std::string& baseName) {
     auto output = Lyra::Platform::PipeListener::Listen(baseName + "_O");

@@ -1,0 +1,178 @@
+// Frames over the message pipes: how the reads are cut, large and oversized
+// frames, what happens to frames already read, and concurrent senders.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/platform.h"
+#include "tests/transport/transport_fixture.h"
+#include "transport/frame_format.h"
+#include "transport/frame_writer.h"
+#include "transport/named_pipe.h"
+
+#ifdef __linux__
+#include <filesystem>
+#include <fstream>
+#endif
+
+using namespace LyraTest;
+using ::testing::ElementsAre;
+using ::testing::UnorderedElementsAre;
+
+namespace {
+
+LyraSim::Bytes FrameOf(const std::string& payload) { return Lyra::BuildFrame(BytesOf(payload)); }
+
+LyraSim::Bytes Concatenated(const std::vector<LyraSim::Bytes>& parts) {
+    LyraSim::Bytes all;
+    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+}  // namespace
+
+TEST_F(TransportTest, FramesSplitAcrossWritesOrSharingOneAreDeliveredWhole) {
+    const auto engine = Connect();
+    ASSERT_TRUE(engine);
+    const LyraSim::Bytes split = FrameOf("split across three writes");
+    for (size_t start = 0; start < split.size(); start += 10) {
+        const auto end = split.begin() + static_cast<std::ptrdiff_t>(std::min(split.size(), start + 10));
+        ASSERT_TRUE(engine->SendRaw(LyraSim::Bytes(split.begin() + static_cast<std::ptrdiff_t>(start), end)));
+        Lyra::Platform::SleepMilliseconds(20);
+    }
+    ASSERT_TRUE(engine->SendRaw(Concatenated({FrameOf("one"), FrameOf(""), FrameOf("three")})));
+    ASSERT_TRUE(frames_.WaitForCount(4, kWaitMs));
+    // Publishers run side by side, so only the first frame's place is certain.
+    const auto frames = frames_.Values();
+    EXPECT_EQ(frames.front(), "split across three writes");
+    EXPECT_THAT(std::vector<std::string>(frames.begin() + 1, frames.end()), UnorderedElementsAre("one", "", "three"));
+}
+
+TEST_F(TransportTest, EightMebibyteFrameIsDeliveredWhole) {
+    const auto engine = Connect();
+    ASSERT_TRUE(engine);
+    std::string payload(8 << 20, '\0');
+    for (size_t index = 0; index < payload.size(); ++index) payload[index] = static_cast<char>(index * 7 % 251);
+    std::thread sender([&] { EXPECT_TRUE(engine->SendFrame(BytesOf(payload))); });
+    const bool arrived = frames_.WaitForCount(1, kWaitMs);
+    sender.join();
+    ASSERT_TRUE(arrived);
+    EXPECT_TRUE(frames_.Values().front() == payload);
+}
+
+TEST_F(TransportTest, OversizedFrameDropsTheConnectionAndReconnects) {
+    const auto first = Connect();
+    ASSERT_TRUE(first);
+    const uint32_t announced = Lyra::LY_MAX_FRAME_PAYLOAD_SIZE + 1;
+    LyraSim::Bytes header = FrameOf("before");
+    for (uint32_t shift = 0; shift < 32; shift += 8) header.push_back(static_cast<uint8_t>(announced >> shift));
+    header.resize(header.size() + 4096, 'x');
+    ASSERT_TRUE(first->SendRaw(header));
+    EXPECT_TRUE(first->WaitUntilClientClosed(kWaitMs));
+    EXPECT_TRUE(engine_.WaitForConnection(1, kWaitMs));
+    EXPECT_TRUE(frames_.WaitFor({"before"}, kWaitMs));
+    EXPECT_TRUE(Logged(LY_LOGLEVEL_ERROR, "NamedPipe", "Received a frame larger than 16777216 bytes; closing the connection."));
+}
+
+TEST_F(TransportTest, FramesReadBeforeTheEngineClosesAreStillDelivered) {
+    std::atomic<bool> first{true};
+    Recorder<std::string> delivered;
+    layer_->SetDataReceivedHandler([&](const Lyra::BinaryStream& frame) {
+        // Slow at first, so that frames wait in the queue when the pipe ends.
+        if (first.exchange(false)) Lyra::Platform::SleepMilliseconds(100);
+        delivered.Add(TextOf(frame));
+    });
+    const auto engine = Connect();
+    ASSERT_TRUE(engine);
+    constexpr size_t kFrames = 200;
+    std::vector<LyraSim::Bytes> burst(kFrames, FrameOf("frame"));
+    ASSERT_TRUE(engine->SendRaw(Concatenated(burst)));
+    engine->Drop();
+    EXPECT_TRUE(delivered.WaitForCount(kFrames, kWaitMs));
+    EXPECT_EQ(delivered.Values().size(), kFrames);
+}
+
+TEST_F(TransportTest, ConcurrentSendsNeverInterleaveFrames) {
+    const auto engine = Connect();
+    ASSERT_TRUE(engine);
+    constexpr int kSenders = 8;
+    constexpr int kFramesEach = 20;
+    std::vector<std::thread> senders;
+    for (int sender = 0; sender < kSenders; ++sender) {
+        senders.emplace_back([&, sender] {
+            for (int index = 0; index < kFramesEach; ++index) {
+                Lyra::BinaryStream stream;
+                const std::string payload(65536 + sender * 1000 + index, static_cast<char>('A' + sender));
+                stream.WriteBytes(payload.data(), static_cast<int32_t>(payload.size()));
+                EXPECT_TRUE(layer_->Send(stream));
+            }
+        });
+    }
+    for (std::thread& sender : senders) sender.join();
+    ASSERT_TRUE(engine->WaitForFrames(kSenders * kFramesEach, kWaitMs));
+    for (const LyraSim::Bytes& frame : engine->ReceivedFrames()) {
+        ASSERT_FALSE(frame.empty());
+        const int sender = frame.front() - 'A';
+        ASSERT_TRUE(sender >= 0 && sender < kSenders);
+        EXPECT_TRUE(std::all_of(frame.begin(), frame.end(), [&](uint8_t byte) { return byte == frame.front(); }));
+        const size_t index = frame.size() - 65536 - static_cast<size_t>(sender) * 1000;
+        EXPECT_LT(index, static_cast<size_t>(kFramesEach));
+    }
+}
+
+TEST_F(TransportTest, SendWritesThePayloadAsOneFrame) {
+    EXPECT_FALSE(layer_->Send(Lyra::BinaryStream()));
+    const auto engine = Connect();
+    ASSERT_TRUE(engine);
+    Lyra::BinaryStream stream;
+    stream.WriteString("hello");
+    stream.position = 2;  // the whole buffer goes, whatever the position
+    ASSERT_TRUE(layer_->Send(stream));
+    ASSERT_TRUE(engine->WaitForFrames(1, kWaitMs));
+    EXPECT_EQ(engine->ReceivedFrames().front(), *stream.buffer);
+}
+
+TEST(NamedPipe, OnePublisherPerHardwareThreadAndOneWhenTheCountIsUnknown) {
+    EXPECT_EQ(Lyra::PublisherCountFor(0), 1u);
+    EXPECT_EQ(Lyra::PublisherCountFor(1), 1u);
+    EXPECT_EQ(Lyra::PublisherCountFor(12), 12u);
+}
+
+#ifdef __linux__
+namespace {
+
+std::vector<std::string> ThreadNames() {
+    std::vector<std::string> names;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        if (std::getline(comm, name)) names.push_back(name);
+    }
+    return names;
+}
+
+}  // namespace
+
+TEST_F(TransportTest, LibraryThreadsCarryTheirNames) {
+    ASSERT_TRUE(Connect());
+    const unsigned publishers = Lyra::PublisherCountFor(std::thread::hardware_concurrency());
+    std::vector<std::string> names;
+    // The publishers name themselves as they start.
+    for (int round = 0; round < 100; ++round) {
+        names = ThreadNames();
+        if (std::count(names.begin(), names.end(), "Publisher " + std::to_string(publishers)) == 1) break;
+        Lyra::Platform::SleepMilliseconds(10);
+    }
+    // Linux keeps 15 bytes of a name.
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Connection Thre"), 1);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Connection Stat"), 1);
+    for (unsigned number = 1; number <= publishers; ++number) {
+        EXPECT_EQ(std::count(names.begin(), names.end(), "Publisher " + std::to_string(number)), 1) << number;
+    }
+}
+#endif

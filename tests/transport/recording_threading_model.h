@@ -1,0 +1,70 @@
+// The built-in threading model with a record of every library thread, so a
+// test can check that each one was joined, and can make a start fail.
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <set>
+
+#include "environment/builtin_threading_model.h"
+#include "lyra/client.h"
+
+namespace LyraTest {
+
+class RecordingThreadingModel {
+public:
+    RecordingThreadingModel() { Lyra::InstallBuiltinThreadingModel(&builtin_); }
+
+    LY_THREADINGMODEL Model() { return {&Create, &CurrentThreadId, &Join, &Delete, &Destroy, this}; }
+
+    // The count-th thread start from now fails (1: the next one); 0 never.
+    void FailStart(int count) { failCountdown_ = count; }
+
+    // Threads deleted, or still alive, without having been joined.
+    std::set<uint32_t> Unjoined() const {
+        std::lock_guard lock(mutex_);
+        std::set<uint32_t> unjoined;
+        for (uint32_t id : created_) {
+            if (!joined_.count(id)) unjoined.insert(id);
+        }
+        return unjoined;
+    }
+
+private:
+    static RecordingThreadingModel& Self(void* userParam) { return *static_cast<RecordingThreadingModel*>(userParam); }
+
+    static uint32_t Create(LY_THREADENTRY entry, void* argument, void* userParam) {
+        RecordingThreadingModel& self = Self(userParam);
+        if (self.failCountdown_ > 0 && --self.failCountdown_ == 0) return 0;
+        const uint32_t id = self.builtin_.CreateThreadCallback(entry, argument, self.builtin_.UserParam);
+        std::lock_guard lock(self.mutex_);
+        // The OS may give an ended thread's id to a new one.
+        self.joined_.erase(id);
+        if (id != 0) self.created_.insert(id);
+        return id;
+    }
+    static uint32_t CurrentThreadId(void* userParam) {
+        return Self(userParam).builtin_.GetCurrentThreadIdCallback(Self(userParam).builtin_.UserParam);
+    }
+    static LY_BOOL Join(uint32_t id, void* userParam) {
+        RecordingThreadingModel& self = Self(userParam);
+        const LY_BOOL joined = self.builtin_.JoinThreadCallback(id, self.builtin_.UserParam);
+        std::lock_guard lock(self.mutex_);
+        self.joined_.insert(id);
+        return joined;
+    }
+    static LY_BOOL Delete(uint32_t id, void* userParam) {
+        return Self(userParam).builtin_.DeleteThreadCallback(id, Self(userParam).builtin_.UserParam);
+    }
+    static void Destroy(void* userParam) {
+        Self(userParam).builtin_.DestroyThreadingModelCallback(Self(userParam).builtin_.UserParam);
+    }
+
+    LY_THREADINGMODEL builtin_{};
+    std::atomic<int> failCountdown_{0};
+    mutable std::mutex mutex_;
+    std::set<uint32_t> created_;
+    std::set<uint32_t> joined_;
+};
+
+}  // namespace LyraTest

@@ -1,0 +1,332 @@
+// The transport layer against the engine simulator: connection states and
+// their log lines, version checks, reconnection, start and shutdown.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "tests/transport/transport_fixture.h"
+#include "transport/frame_writer.h"
+#include "transport/named_pipe_connector.h"
+
+using namespace LyraTest;
+using LyraSim::Reply;
+using ::testing::ElementsAre;
+
+namespace {
+
+constexpr LY_CONNECTIONSTATE kConnected = LY_CONNECTIONSTATE_CONNECTED;
+constexpr LY_CONNECTIONSTATE kDisconnected = LY_CONNECTIONSTATE_DISCONNECTED;
+constexpr LY_CONNECTIONSTATE kTrying = LY_CONNECTIONSTATE_TRYINGTOCONNECT;
+
+double Now() { return Lyra::Platform::PerformanceCounterMilliseconds(); }
+
+}  // namespace
+
+TEST_F(TransportTest, ConnectsShutsDownAndConnectsAgainWithTheirLogLines) {
+    ASSERT_TRUE(Connect());
+    EXPECT_TRUE(layer_->IsConnected());
+    EXPECT_EQ(layer_->GetConnectionState(), kConnected);
+    EXPECT_TRUE(Logged(LY_LOGLEVEL_INFO, "TransportLayer", "Connecting..."));
+    EXPECT_TRUE(Logged(LY_LOGLEVEL_INFO, "TransportLayer", "Connected!"));
+
+    layer_->Shutdown();
+    // Delivered before Shutdown returns.
+    EXPECT_THAT(states_.Values(), ElementsAre(kTrying, kConnected, kDisconnected));
+    EXPECT_FALSE(layer_->IsConnected());
+    for (const char* line : {"Shutting down Transport Layer...", "Transport Layer shutdown completed!"}) {
+        EXPECT_TRUE(Logged(LY_LOGLEVEL_INFO, "TransportLayer", line)) << line;
+    }
+    for (const char* line : {"Closing named pipe connection...", "Named pipe connection closed!"}) {
+        EXPECT_TRUE(Logged(LY_LOGLEVEL_INFO, "NamedPipeConnection", line)) << line;
+    }
+    EXPECT_TRUE(Logged(LY_LOGLEVEL_INFO, "TransportLayer", "Disconnected!"));
+
+    layer_->Start();
+    EXPECT_TRUE(states_.WaitFor({kTrying, kConnected, kDisconnected, kTrying, kConnected}, kWaitMs));
+    EXPECT_TRUE(engine_.WaitForConnection(1, kWaitMs));
+}
+
+struct VersionCase {
+    const char* reply;
+    LY_CONNECTIONSTATE state;
+    const char* errorLine;  // nullptr: none
+};
+
+class VersionTest : public TransportTest, public ::testing::WithParamInterface<VersionCase> {};
+
+TEST_P(VersionTest, EngineVersionDecidesTheState) {
+    const VersionCase& c = GetParam();
+    engine_.SetReply("GET_VERSION", Reply::WithText(c.reply));
+    layer_->Start();
+    ASSERT_TRUE(states_.WaitFor({kTrying, c.state}, kWaitMs));
+    if (c.errorLine) {
+        EXPECT_TRUE(Logged(LY_LOGLEVEL_ERROR, "TransportLayer", c.errorLine));
+        EXPECT_EQ(engine_.CountRequests("CONNECT"), 0u);
+        // The thread ended by itself; shutting down joins it without a line.
+        layer_->Shutdown();
+        EXPECT_EQ(CountLogged("Shutting down Transport Layer..."), 0u);
+        EXPECT_THAT(states_.Values(), ElementsAre(kTrying, c.state));
+        // A new start tries again.
+        engine_.SetReply("GET_VERSION", Reply::WithText("1"));
+        layer_->Start();
+        EXPECT_TRUE(states_.WaitFor({kTrying, c.state, kTrying, kConnected}, kWaitMs));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, VersionTest,
+    ::testing::Values(VersionCase{"1", kConnected, nullptr}, VersionCase{" 1x", kConnected, nullptr},
+                      VersionCase{"0", LY_CONNECTIONSTATE_SERVERVERSIONTOOLOW,
+                                  "Server/client version mismatch. Actual server version: 0"},
+                      VersionCase{"2", LY_CONNECTIONSTATE_SERVERVERSIONTOOHIGH,
+                                  "Server/client version mismatch. Actual server version: 2"},
+                      VersionCase{"-1", LY_CONNECTIONSTATE_SERVERVERSIONTOOHIGH,
+                                  "Server/client version mismatch. Actual server version: 4294967295"}));
+
+TEST_F(TransportTest, VersionMismatchThreadIsJoinedByANewStartAndByDestruction) {
+    constexpr LY_CONNECTIONSTATE kTooHigh = LY_CONNECTIONSTATE_SERVERVERSIONTOOHIGH;
+    engine_.SetReply("GET_VERSION", Reply::WithText("2"));
+    layer_->Start();
+    ASSERT_TRUE(states_.WaitFor({kTrying, kTooHigh}, kWaitMs));
+    layer_->Start();
+    ASSERT_TRUE(states_.WaitFor({kTrying, kTooHigh, kTrying, kTooHigh}, kWaitMs));
+    // TearDown checks that both connection threads were joined.
+    layer_.reset();
+}
+
+class UnusableReplyTest : public TransportTest, public ::testing::WithParamInterface<Reply> {};
+
+TEST_P(UnusableReplyTest, IsAFailedAttemptRetriedAfterThePause) {
+    engine_.SetReply("GET_VERSION", GetParam());
+    const double started = Now();
+    layer_->Start();
+    ASSERT_TRUE(engine_.WaitForRequests("GET_VERSION", 2, kWaitMs));
+    const std::vector<LyraSim::ConnectorRequest> requests = engine_.Requests();
+    EXPECT_GE(requests.back().arrivedMs - requests.front().arrivedMs, Lyra::LY_RECONNECT_DELAY_MS - 20);
+    EXPECT_GE(Now() - started, Lyra::LY_RECONNECT_DELAY_MS - 20);
+    EXPECT_EQ(engine_.CountRequests("CONNECT"), 0u);
+    EXPECT_THAT(states_.Values(), ElementsAre(kTrying));
+    for (const LogLine& line : log_.Lines()) EXPECT_NE(line.level, LY_LOGLEVEL_ERROR) << line.message;
+}
+
+LyraSim::Bytes OversizedReply() {
+    Lyra::BinaryStream payload;
+    payload.WriteString(std::string(2000, '1'));
+    return Lyra::BuildFrame(*payload.buffer);
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, UnusableReplyTest,
+                         ::testing::Values(Reply::WithText("abc"), Reply::WithText(""),
+                                           Reply::WithText("99999999999"), Reply::Closed(),
+                                           Reply::WithRaw(OversizedReply()), Reply::WithRaw({3, 0, 0, 0, '1'})));
+
+TEST_F(TransportTest, UnansweredMinorVersionDelaysConnectByTheWait) {
+    engine_.SetReply("GET_MINORVERSION", Reply::Held());
+    ASSERT_TRUE(Connect());
+    double asked = 0;
+    double connected = 0;
+    for (const LyraSim::ConnectorRequest& request : engine_.Requests()) {
+        if (request.query == "GET_MINORVERSION") asked = request.arrivedMs;
+        if (request.query == "CONNECT") connected = request.arrivedMs;
+    }
+    EXPECT_GE(connected - asked, Lyra::LY_MINOR_VERSION_WAIT_MS - 20);
+    EXPECT_LT(connected - asked, Lyra::LY_MINOR_VERSION_WAIT_MS + 400);
+}
+
+TEST_F(TransportTest, EngineRestartIsReportedAndReconnected) {
+    ASSERT_TRUE(Connect());
+    engine_.Stop();
+    ASSERT_TRUE(states_.WaitFor({kTrying, kConnected, kTrying}, kWaitMs));
+    EXPECT_TRUE(Logged(LY_LOGLEVEL_INFO, "TransportLayer", "Disconnected!"));
+    EXPECT_FALSE(layer_->IsConnected());
+    EXPECT_FALSE(layer_->Send(Lyra::BinaryStream()));
+    ASSERT_TRUE(engine_.Start());
+    EXPECT_TRUE(states_.WaitFor({kTrying, kConnected, kTrying, kConnected}, kWaitMs));
+    EXPECT_TRUE(engine_.WaitForConnection(1, kWaitMs));
+}
+
+TEST_F(TransportTest, SilentReconnectIsSignalledBetweenTheOldAndTheNewFrames) {
+    Recorder<std::string> events;
+    layer_->SetDataReceivedHandler([&events](const Lyra::BinaryStream& frame) { events.Add(TextOf(frame)); });
+    layer_->RegisterConnectionRenewedHandler(
+        std::make_shared<Lyra::CallbackHandler<void()>>([&events] { events.Add("renewed"); }, nullptr, false));
+    const auto first = Connect();
+    ASSERT_TRUE(first);
+    constexpr int kOldFrames = 50;
+    LyraSim::Bytes burst;
+    for (int index = 0; index < kOldFrames; ++index) {
+        const LyraSim::Bytes frame = Lyra::BuildFrame(BytesOf("old"));
+        burst.insert(burst.end(), frame.begin(), frame.end());
+    }
+    ASSERT_TRUE(first->SendRaw(burst));
+    first->Drop();
+    const auto second = engine_.WaitForConnection(1, kWaitMs);
+    ASSERT_TRUE(second);
+    ASSERT_TRUE(events.WaitForCount(kOldFrames + 1, kWaitMs));
+    ASSERT_TRUE(second->SendFrame(BytesOf("new")));
+    ASSERT_TRUE(events.WaitForCount(kOldFrames + 2, kWaitMs));
+
+    std::vector<std::string> expected(kOldFrames, "old");
+    expected.push_back("renewed");
+    expected.push_back("new");
+    EXPECT_EQ(events.Values(), expected);
+    EXPECT_THAT(states_.Values(), ElementsAre(kTrying, kConnected));
+}
+
+TEST_F(TransportTest, ShutdownDuringThePauseEndsWithDisconnected) {
+    engine_.Stop();
+    layer_->Start();
+    ASSERT_TRUE(states_.WaitFor({kTrying}, kWaitMs));
+    Lyra::Platform::SleepMilliseconds(50);
+    const double started = Now();
+    layer_->Shutdown();
+    EXPECT_LT(Now() - started, Lyra::LY_RECONNECT_DELAY_MS + 400);
+    EXPECT_THAT(states_.Values(), ElementsAre(kTrying, kDisconnected));
+    EXPECT_EQ(CountLogged("Connected!"), 0u);
+
+    ASSERT_TRUE(engine_.Start());
+    layer_->Start();
+    EXPECT_TRUE(states_.WaitFor({kTrying, kDisconnected, kTrying, kConnected}, kWaitMs));
+}
+
+TEST_F(TransportTest, StartWithoutConnectorThrowsAndLeavesTheLayerStopped) {
+    layer_->SetConnector(nullptr);
+    try {
+        layer_->Start();
+        FAIL() << "no exception";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "Connector not set.");
+    }
+    EXPECT_EQ(layer_->GetConnectionState(), kDisconnected);
+    layer_->SetConnector(context_->GetConnector());
+    EXPECT_TRUE(Connect());
+}
+
+TEST_F(TransportTest, SecondStartAndRepeatedShutdownsDoNothing) {
+    layer_->Shutdown();
+    for (const LogLine& line : log_.Lines()) EXPECT_NE(line.scope, Scope("TransportLayer")) << line.message;
+    ASSERT_TRUE(Connect());
+    layer_->Start();
+    layer_->Shutdown();
+    layer_->Shutdown();
+    EXPECT_EQ(CountLogged("Connecting..."), 1u);
+    EXPECT_EQ(CountLogged("Shutting down Transport Layer..."), 1u);
+    EXPECT_EQ(engine_.ConnectionCount(), 1u);
+}
+
+class FailedThreadStartTest : public TransportTest, public ::testing::WithParamInterface<int> {};
+
+// The first start is the dispatcher's worker, the second the connection thread.
+TEST_P(FailedThreadStartTest, LeavesTheLayerStoppedAndStartable) {
+    threads_.FailStart(GetParam());
+    EXPECT_ANY_THROW(layer_->Start());
+    EXPECT_EQ(layer_->GetConnectionState(), kDisconnected);
+    layer_->Shutdown();
+    EXPECT_EQ(CountLogged("Shutting down Transport Layer..."), 0u);
+    EXPECT_TRUE(Connect());
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, FailedThreadStartTest, ::testing::Values(1, 2));
+
+class UserFrameTransportTest : public TransportTest {
+protected:
+    LY_SCHEDULINGMODE SchedulingMode() const override { return LY_SCHEDULINGMODE_USERFRAME; }
+};
+
+TEST_F(UserFrameTransportTest, ShutdownRunsTheDeliveryItWaitsFor) {
+    layer_->Start();
+    // State changes reach the handlers only through this thread.
+    for (int round = 0; round < 500 && states_.Values().size() < 2; ++round) {
+        context_->PerformScheduledJobs();
+        Lyra::Platform::SleepMilliseconds(10);
+    }
+    ASSERT_THAT(states_.Values(), ElementsAre(kTrying, kConnected));
+
+    const double started = Now();
+    layer_->Shutdown();
+    EXPECT_LT(Now() - started, Lyra::LY_STATE_DELIVERY_WAIT_MS / 2.0);
+    EXPECT_THAT(states_.Values(), ElementsAre(kTrying, kConnected, kDisconnected));
+}
+
+class SchedulingModeTest : public TransportTest, public ::testing::WithParamInterface<LY_SCHEDULINGMODE> {
+protected:
+    LY_SCHEDULINGMODE SchedulingMode() const override { return GetParam(); }
+};
+
+// The handler runs where the deliveries run (the dispatcher's worker, or the
+// thread that performs the jobs), so the stop must not wait for them there.
+TEST_P(SchedulingModeTest, ShutdownFromAStateHandlerDoesNotWaitForItself) {
+    std::atomic<bool> stopped{false};
+    layer_->RegisterConnectionStateChangedHandler(std::make_shared<Lyra::CallbackHandler<void(LY_CONNECTIONSTATE)>>(
+        [&](LY_CONNECTIONSTATE state) {
+            if (state != kConnected) return;
+            const double started = Now();
+            layer_->Shutdown();
+            EXPECT_LT(Now() - started, Lyra::LY_STATE_DELIVERY_WAIT_MS / 2.0);
+            stopped = true;
+        },
+        nullptr, false));
+    layer_->Start();
+    for (int round = 0; round < 500 && states_.Values().size() < 3; ++round) {
+        context_->PerformScheduledJobs();
+        Lyra::Platform::SleepMilliseconds(10);
+    }
+    EXPECT_TRUE(stopped);
+    EXPECT_THAT(states_.Values(), ElementsAre(kTrying, kConnected, kDisconnected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, SchedulingModeTest,
+                         ::testing::Values(LY_SCHEDULINGMODE_DIRECTCALL, LY_SCHEDULINGMODE_USERFRAME));
+
+namespace {
+
+// Raises from every attempt and counts the attempts.
+class FailingConnector final : public Lyra::IConnector {
+public:
+    explicit FailingConnector(std::function<bool()> attempt) : attempt_(std::move(attempt)) {}
+    bool Connect(std::shared_ptr<Lyra::IConnection>&, const std::string&) override {
+        attempts.Add(Now());
+        return attempt_();
+    }
+    Recorder<double> attempts;
+
+private:
+    std::function<bool()> attempt_;
+};
+
+struct FailureCase {
+    const char* name;
+    std::function<bool()> attempt;
+    const char* errorLine;
+};
+
+}  // namespace
+
+class ConnectorFailureTest : public TransportTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(ConnectorFailureTest, IsLoggedAndRetriedAfterThePause) {
+    auto connector = std::make_shared<FailingConnector>(GetParam().attempt);
+    layer_->SetConnector(connector);
+    layer_->Start();
+    ASSERT_TRUE(connector->attempts.WaitForCount(2, kWaitMs));
+    const std::vector<double> attempts = connector->attempts.Values();
+    EXPECT_GE(attempts[1] - attempts[0], Lyra::LY_RECONNECT_DELAY_MS - 20);
+    layer_->Shutdown();
+    EXPECT_THAT(states_.Values(), ElementsAre(kTrying, kDisconnected));
+    // Once per attempt.
+    EXPECT_GE(CountLogged(GetParam().errorLine), 2u);
+    EXPECT_TRUE(Logged(LY_LOGLEVEL_ERROR, "TransportLayer", GetParam().errorLine));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, ConnectorFailureTest,
+    ::testing::Values(FailureCase{"StandardError", []() -> bool { throw std::runtime_error("pipe trouble"); },
+                                  "pipe trouble"},
+                      FailureCase{"OtherError", []() -> bool { throw 42; }, "Unknown connection error!"}),
+    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
