@@ -19,6 +19,19 @@ struct PipeListener::Instance {
     HANDLE pipe = INVALID_HANDLE_VALUE;
     OVERLAPPED overlapped{};
 
+    // Starts the connect call; its event is set once a client is there,
+    // also for one that came before the call. False with LastError.
+    bool Connect() {
+        ResetEvent(overlapped.hEvent);
+        if (ConnectNamedPipe(pipe, &overlapped)) return true;
+        const DWORD error = GetLastError();
+        if (error == ERROR_PIPE_CONNECTED) {
+            SetEvent(overlapped.hEvent);
+            return true;
+        }
+        return error == ERROR_IO_PENDING;
+    }
+
     ~Instance() {
         if (pipe != INVALID_HANDLE_VALUE) {
             CancelIoEx(pipe, &overlapped);
@@ -71,41 +84,49 @@ std::unique_ptr<PipeListener::Instance> PipeListener::Wait(bool first) const {
         instance.reset();
         return FailWith(error == ERROR_PIPE_BUSY ? kErrorAccessDenied : PipeErrorOf(error), nullptr);
     }
-    if (!ConnectNamedPipe(instance->pipe, &instance->overlapped)) {
+    if (!instance->Connect()) {
         const DWORD error = GetLastError();
-        // A client that came between the two calls is connected already.
-        if (error == ERROR_PIPE_CONNECTED) {
-            SetEvent(instance->overlapped.hEvent);
-        } else if (error != ERROR_IO_PENDING) {
-            instance.reset();
-            return FailWith(error, nullptr);
-        }
+        instance.reset();
+        return FailWith(error, nullptr);
     }
     return instance;
 }
 
 PipeHandle PipeListener::Accept(uint32_t timeoutMilliseconds) {
-    if (waiting_.empty()) return FailWith(kErrorGeneralFailure, PipeHandle::None);
-    std::vector<HANDLE> events;
-    for (const auto& instance : waiting_) events.push_back(instance->overlapped.hEvent);
-    const DWORD woken = WaitForMultipleObjects(static_cast<DWORD>(events.size()), events.data(), FALSE,
-                                               timeoutMilliseconds);
-    if (woken == WAIT_TIMEOUT) return FailWith(kErrorTimeout, PipeHandle::None);
-    if (woken >= WAIT_OBJECT_0 + events.size()) return PipeHandle::None;
+    const ULONGLONG deadline = GetTickCount64() + timeoutMilliseconds;
+    for (;;) {
+        if (waiting_.empty()) return FailWith(kErrorGeneralFailure, PipeHandle::None);
+        std::vector<HANDLE> events;
+        for (const auto& instance : waiting_) events.push_back(instance->overlapped.hEvent);
+        const ULONGLONG now = GetTickCount64();
+        const auto left = static_cast<DWORD>(now < deadline ? deadline - now : 0);
+        const DWORD woken = WaitForMultipleObjects(static_cast<DWORD>(events.size()), events.data(), FALSE, left);
+        if (woken == WAIT_TIMEOUT) return FailWith(kErrorTimeout, PipeHandle::None);
+        if (woken >= WAIT_OBJECT_0 + events.size()) return PipeHandle::None;
 
-    const size_t index = woken - WAIT_OBJECT_0;
+        const size_t index = woken - WAIT_OBJECT_0;
+        Instance& instance = *waiting_[index];
+        DWORD unused = 0;
+        if (GetOverlappedResult(instance.pipe, &instance.overlapped, &unused, FALSE)) return TakeConnected(index);
+        // A connect call ends with the thread that made it: this one makes it again.
+        if (GetLastError() == ERROR_OPERATION_ABORTED && instance.Connect()) continue;
+        // A client that came and went, or a broken instance: a fresh one takes its place.
+        Replace(index);
+    }
+}
+
+PipeHandle PipeListener::TakeConnected(size_t index) {
     std::unique_ptr<Instance> connected = std::move(waiting_[index]);
     // The next client finds an instance waiting while this one is served.
-    waiting_[index] = Wait(false);
-    if (!waiting_[index]) waiting_.erase(waiting_.begin() + static_cast<std::ptrdiff_t>(index));
-
-    DWORD unused = 0;
-    if (!GetOverlappedResult(connected->pipe, &connected->overlapped, &unused, FALSE)) {
-        return FailWith(PipeErrorOf(GetLastError()), PipeHandle::None);
-    }
+    Replace(index);
     const HANDLE pipe = connected->pipe;
     connected->pipe = INVALID_HANDLE_VALUE;
     return AdoptPipe(pipe, PipeEndUse::ReadWrite);
+}
+
+void PipeListener::Replace(size_t index) {
+    waiting_[index] = Wait(false);
+    if (!waiting_[index]) waiting_.erase(waiting_.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
 }  // namespace Lyra::Platform

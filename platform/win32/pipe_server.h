@@ -28,6 +28,7 @@ public:
 
     // The next client within the time-out, as a handle for ReadPipe,
     // WritePipe, CancelPipeIo and ClosePipe. None with 121 when none came.
+    // Any thread may accept, also after the thread that listened has ended.
     PipeHandle Accept(uint32_t timeoutMilliseconds);
 
 private:
@@ -36,6 +37,10 @@ private:
     explicit PipeListener(std::string name);
     // A new instance waiting for its client, or null with LastError.
     std::unique_ptr<Instance> Wait(bool first) const;
+    // Hands out the connected end in waiting_[index] and puts a new instance there.
+    PipeHandle TakeConnected(size_t index);
+    // A new instance in waiting_[index]; the slot goes when none can be made.
+    void Replace(size_t index);
 
     const std::string name_;
     std::vector<std::unique_ptr<Instance>> waiting_;
