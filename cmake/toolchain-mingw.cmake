@@ -22,6 +22,7 @@ file(MAKE_DIRECTORY ${LYRA_TARGET_INCLUDE_DIR})
 file(CREATE_LINK /usr/include/concurrentqueue ${LYRA_TARGET_INCLUDE_DIR}/concurrentqueue SYMBOLIC)
 set(CMAKE_CXX_STANDARD_INCLUDE_DIRECTORIES ${LYRA_TARGET_INCLUDE_DIR})
 
+# std::shared_mutex must exclude from its first use on (see the header).
 set(CMAKE_CXX_FLAGS_INIT "-include ${CMAKE_CURRENT_LIST_DIR}/mingw-pthread-rwlock.h")
 
 # The compiler's runtime (libgcc, libstdc++, winpthread) is linked in, so

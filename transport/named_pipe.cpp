@@ -99,7 +99,10 @@ void NamedPipe::RunReader() {
             // After a local close nothing more is handed on.
             if (handle_.load() == 0) break;
             for (BinaryStream& frame : frames) received_.push_back(std::move(frame));
-            condition_.notify_all();
+            // One publisher for each new frame: waking them all for every
+            // read made each frame cost a wake-up of every publisher.
+            const size_t wanted = std::min(frames.size(), publishers_.size());
+            for (size_t woken = 0; woken < wanted; ++woken) condition_.notify_one();
         }
     } catch (const std::runtime_error& error) {
         Log(LY_LOGLEVEL_ERROR, error.what());

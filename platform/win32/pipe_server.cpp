@@ -10,51 +10,105 @@
 #include "platform/win32/pipe_name.h"
 
 namespace Lyra::Platform {
-namespace {
-constexpr DWORD kBufferSize = 64 * 1024;
-}
 
-// One pipe instance with its connect call outstanding.
-struct PipeListener::Instance {
-    HANDLE pipe = INVALID_HANDLE_VALUE;
-    OVERLAPPED overlapped{};
-
-    // Starts the connect call; its event is set once a client is there,
-    // also for one that came before the call. False with LastError.
-    bool Connect() {
-        ResetEvent(overlapped.hEvent);
-        if (ConnectNamedPipe(pipe, &overlapped)) return true;
-        const DWORD error = GetLastError();
-        if (error == ERROR_PIPE_CONNECTED) {
-            SetEvent(overlapped.hEvent);
-            return true;
+// One served instance of the pipe and its connect call. The system ends a
+// call with the thread that made it, so the accepting thread makes it.
+class PipeListener::Instance {
+public:
+    // A new instance, or null with LastError. The first one claims the name.
+    static std::unique_ptr<Instance> Create(const std::string& name, bool first) {
+        std::unique_ptr<Instance> instance(new Instance);
+        instance->overlapped_.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        if (instance->overlapped_.hEvent == nullptr) return nullptr;
+        const DWORD openMode = PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | (first ? FILE_FLAG_FIRST_PIPE_INSTANCE : 0);
+        instance->pipe_ = CreateNamedPipeA(name.c_str(), openMode,
+                                           PIPE_TYPE_MESSAGE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
+                                           PIPE_UNLIMITED_INSTANCES, kBufferSize, kBufferSize, 0, nullptr);
+        if (instance->pipe_ == INVALID_HANDLE_VALUE) {
+            const DWORD error = GetLastError();
+            instance.reset();
+            return FailWith(error == ERROR_PIPE_BUSY ? kErrorAccessDenied : PipeErrorOf(error), nullptr);
         }
-        return error == ERROR_IO_PENDING;
+        return instance;
     }
 
     ~Instance() {
-        if (pipe != INVALID_HANDLE_VALUE) {
-            CancelIoEx(pipe, &overlapped);
-            DWORD unused = 0;
-            GetOverlappedResult(pipe, &overlapped, &unused, TRUE);
-            CloseHandle(pipe);
+        // The system writes the call's end into overlapped_: it must not go before.
+        if (state_ == State::Pending) {
+            CancelIoEx(pipe_, &overlapped_);
+            WaitForSingleObject(overlapped_.hEvent, INFINITE);
         }
-        if (overlapped.hEvent != nullptr) CloseHandle(overlapped.hEvent);
+        if (pipe_ != INVALID_HANDLE_VALUE) CloseHandle(pipe_);
+        CloseHandle(overlapped_.hEvent);
     }
+    Instance(const Instance&) = delete;
+    Instance& operator=(const Instance&) = delete;
+
+    HANDLE Event() const { return overlapped_.hEvent; }
+
+    // Makes the connect call unless one is outstanding or a client is
+    // there; the event is set once one is. False with LastError.
+    bool Connect() {
+        if (state_ != State::Idle) return true;
+        ResetEvent(overlapped_.hEvent);
+        if (!ConnectNamedPipe(pipe_, &overlapped_)) {
+            const DWORD error = GetLastError();
+            if (error == ERROR_IO_PENDING) {
+                state_ = State::Pending;
+                return true;
+            }
+            // A client that came before the call is connected already.
+            if (error != ERROR_PIPE_CONNECTED) return false;
+        }
+        state_ = State::Connected;
+        SetEvent(overlapped_.hEvent);
+        return true;
+    }
+
+    // Once the event is set: whether a client is connected. Otherwise the
+    // call has ended without one (LastError tells why) and may be made again.
+    bool HasClient() {
+        DWORD unused = 0;
+        if (state_ == State::Pending) {
+            if (GetOverlappedResult(pipe_, &overlapped_, &unused, FALSE)) {
+                state_ = State::Connected;
+            } else if (GetLastError() != ERROR_IO_INCOMPLETE) {
+                state_ = State::Idle;
+            }
+        }
+        return state_ == State::Connected;
+    }
+
+    // The connected end, from now on the caller's.
+    HANDLE Release() {
+        const HANDLE pipe = pipe_;
+        pipe_ = INVALID_HANDLE_VALUE;
+        return pipe;
+    }
+
+private:
+    static constexpr DWORD kBufferSize = 64 * 1024;
+    enum class State { Idle, Pending, Connected };
+
+    Instance() = default;
+
+    HANDLE pipe_ = INVALID_HANDLE_VALUE;
+    OVERLAPPED overlapped_{};
+    State state_ = State::Idle;
 };
 
 std::unique_ptr<PipeListener> PipeListener::Listen(std::string_view name, int backlog) {
     const std::optional<std::string> path = LocalPipeName(name);
     if (!path) return FailWith(kErrorFileNotFound, nullptr);
-    // FILE_FLAG_FIRST_PIPE_INSTANCE below refuses a name served already, but
-    // not on every system (Wine lets it pass): a served name answers a wait.
+    // FILE_FLAG_FIRST_PIPE_INSTANCE refuses a name served already, but not on
+    // every system (Wine lets it pass): a served name answers a wait.
     if (WaitNamedPipeA(path->c_str(), 1) || GetLastError() != ERROR_FILE_NOT_FOUND) {
         return FailWith(kErrorAccessDenied, nullptr);
     }
     std::unique_ptr<PipeListener> listener(new PipeListener(*path));
     const int instances = std::clamp(backlog, 1, MAXIMUM_WAIT_OBJECTS);
     for (int i = 0; i < instances; ++i) {
-        std::unique_ptr<Instance> instance = listener->Wait(i == 0);
+        std::unique_ptr<Instance> instance = Instance::Create(*path, i == 0);
         if (!instance) {
             // Closing the instances made so far must not hide the failure.
             const DWORD error = GetLastError();
@@ -70,34 +124,13 @@ PipeListener::PipeListener(std::string name) : name_(std::move(name)) {}
 
 PipeListener::~PipeListener() = default;
 
-std::unique_ptr<PipeListener::Instance> PipeListener::Wait(bool first) const {
-    auto instance = std::make_unique<Instance>();
-    instance->overlapped.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    if (instance->overlapped.hEvent == nullptr) return nullptr;
-    // The first instance claims the name: one that exists already belongs to someone else.
-    const DWORD openMode = PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | (first ? FILE_FLAG_FIRST_PIPE_INSTANCE : 0);
-    instance->pipe = CreateNamedPipeA(name_.c_str(), openMode,
-                                      PIPE_TYPE_MESSAGE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
-                                      PIPE_UNLIMITED_INSTANCES, kBufferSize, kBufferSize, 0, nullptr);
-    if (instance->pipe == INVALID_HANDLE_VALUE) {
-        const DWORD error = GetLastError();
-        instance.reset();
-        return FailWith(error == ERROR_PIPE_BUSY ? kErrorAccessDenied : PipeErrorOf(error), nullptr);
-    }
-    if (!instance->Connect()) {
-        const DWORD error = GetLastError();
-        instance.reset();
-        return FailWith(error, nullptr);
-    }
-    return instance;
-}
-
 PipeHandle PipeListener::Accept(uint32_t timeoutMilliseconds) {
     const ULONGLONG deadline = GetTickCount64() + timeoutMilliseconds;
     for (;;) {
+        ConnectAll();
         if (waiting_.empty()) return FailWith(kErrorGeneralFailure, PipeHandle::None);
         std::vector<HANDLE> events;
-        for (const auto& instance : waiting_) events.push_back(instance->overlapped.hEvent);
+        for (const auto& instance : waiting_) events.push_back(instance->Event());
         const ULONGLONG now = GetTickCount64();
         const auto left = static_cast<DWORD>(now < deadline ? deadline - now : 0);
         const DWORD woken = WaitForMultipleObjects(static_cast<DWORD>(events.size()), events.data(), FALSE, left);
@@ -105,27 +138,38 @@ PipeHandle PipeListener::Accept(uint32_t timeoutMilliseconds) {
         if (woken >= WAIT_OBJECT_0 + events.size()) return PipeHandle::None;
 
         const size_t index = woken - WAIT_OBJECT_0;
-        Instance& instance = *waiting_[index];
-        DWORD unused = 0;
-        if (GetOverlappedResult(instance.pipe, &instance.overlapped, &unused, FALSE)) return TakeConnected(index);
-        // A connect call ends with the thread that made it: this one makes it again.
-        if (GetLastError() == ERROR_OPERATION_ABORTED && instance.Connect()) continue;
-        // A client that came and went, or a broken instance: a fresh one takes its place.
-        Replace(index);
+        if (waiting_[index]->HasClient()) return TakeConnected(index);
+        // Ended with the thread that made it, the call is made again here;
+        // any other end leaves the instance broken.
+        if (GetLastError() != ERROR_OPERATION_ABORTED) Replace(index);
+    }
+}
+
+void PipeListener::ConnectAll() {
+    for (size_t index = 0; index < waiting_.size();) {
+        if (waiting_[index]->Connect()) {
+            ++index;
+            continue;
+        }
+        // A client that came and went before the call: a fresh instance takes its place.
+        std::unique_ptr<Instance> fresh = Instance::Create(name_, false);
+        if (fresh && fresh->Connect()) {
+            waiting_[index++] = std::move(fresh);
+        } else {
+            waiting_.erase(waiting_.begin() + static_cast<std::ptrdiff_t>(index));
+        }
     }
 }
 
 PipeHandle PipeListener::TakeConnected(size_t index) {
-    std::unique_ptr<Instance> connected = std::move(waiting_[index]);
+    const HANDLE pipe = waiting_[index]->Release();
     // The next client finds an instance waiting while this one is served.
     Replace(index);
-    const HANDLE pipe = connected->pipe;
-    connected->pipe = INVALID_HANDLE_VALUE;
     return AdoptPipe(pipe, PipeEndUse::ReadWrite);
 }
 
 void PipeListener::Replace(size_t index) {
-    waiting_[index] = Wait(false);
+    waiting_[index] = Instance::Create(name_, false);
     if (!waiting_[index]) waiting_.erase(waiting_.begin() + static_cast<std::ptrdiff_t>(index));
 }
 

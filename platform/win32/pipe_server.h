@@ -32,11 +32,11 @@ public:
     PipeHandle Accept(uint32_t timeoutMilliseconds);
 
 private:
-    struct Instance;
+    class Instance;
 
     explicit PipeListener(std::string name);
-    // A new instance waiting for its client, or null with LastError.
-    std::unique_ptr<Instance> Wait(bool first) const;
+    // Makes every waiting instance's connect call that is not outstanding.
+    void ConnectAll();
     // Hands out the connected end in waiting_[index] and puts a new instance there.
     PipeHandle TakeConnected(size_t index);
     // A new instance in waiting_[index]; the slot goes when none can be made.

@@ -289,6 +289,36 @@ TEST_F(Win32Pipe, ANameIsServedOnceAndGoneWithItsListener) {
     EXPECT_NE(Listen("engine"), nullptr) << "the name is free again";
 }
 
+// The system ends a connect call with the thread that made it: serving must
+// not depend on which thread listened, accepts or lets go.
+TEST_F(Win32Pipe, AnyThreadListensAcceptsAndStops) {
+    std::unique_ptr<PipeListener> listener;
+    std::thread([&] { listener = Listen("threads"); }).join();
+    const PipeHandle first = OpenPipe(Name("threads"), PipeAccess::Read);
+    ASSERT_NE(first, PipeHandle::None) << "error " << LastError();
+    PipeHandle served = PipeHandle::None;
+    std::thread([&] { served = listener->Accept(5000); }).join();
+    ASSERT_NE(served, PipeHandle::None) << "error " << LastError();
+    ASSERT_TRUE(WritePipe(served, "abc", 3));
+    uint8_t buffer[3];
+    EXPECT_TRUE(ReadExactly(first, buffer, sizeof(buffer)));
+
+    // Connect calls outstanding from a thread that is still alive.
+    std::atomic<bool> connecting{false};
+    std::atomic<bool> release{false};
+    std::thread accepting([&] {
+        EXPECT_EQ(listener->Accept(10), PipeHandle::None);
+        connecting = true;
+        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    while (!connecting) std::this_thread::yield();
+    listener.reset();
+    release = true;
+    accepting.join();
+    ClosePipe(first);
+    ClosePipe(served);
+}
+
 TEST(Win32SessionId, OfThisProcessOrZeroOnFailure) {
     uint32_t session = 77;
     EXPECT_TRUE(SessionIdOfProcess(CurrentProcessId(), &session));

@@ -85,6 +85,11 @@ void EngineSimulator::SetReply(const std::string& query, Reply reply) {
     replies_[query] = std::move(reply);
 }
 
+void EngineSimulator::SetConnectionObserver(ConnectionObserver observer) {
+    std::lock_guard lock(mutex_);
+    connectionObserver_ = std::move(observer);
+}
+
 std::vector<ConnectorRequest> EngineSimulator::Requests() const {
     std::lock_guard lock(mutex_);
     return requests_;
@@ -177,6 +182,10 @@ std::optional<Bytes> EngineSimulator::AnswerTo(const Bytes& request, Reply& repl
             // Served before the reply, so the client finds them.
             std::shared_ptr<SimConnection> connection = SimConnection::Listen(baseName);
             if (!connection) return std::nullopt;
+            if (connectionObserver_) {
+                const std::optional<ConnectRequest> connect = ParseConnectRequest(request);
+                connectionObserver_(connection, connect ? connect->clientId : std::string());
+            }
             connections_.push_back(connection);
             changed_.notify_all();
             return Lyra::BuildFrame(TextPayload(baseName));

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -66,6 +67,13 @@ public:
     // is closed unanswered.
     void SetReply(const std::string& query, Reply reply);
 
+    // Told of every connection as it is made, before the client can open
+    // it, with the "CLIENT_ID" of its "CONNECT". Runs under the simulator's
+    // lock: it must not call the simulator.
+    using ConnectionObserver =
+        std::function<void(const std::shared_ptr<SimConnection>& connection, const std::string& clientId)>;
+    void SetConnectionObserver(ConnectionObserver observer);
+
     std::vector<ConnectorRequest> Requests() const;
     size_t CountRequests(const std::string& query) const;
     bool WaitForRequests(const std::string& query, size_t count, uint32_t timeoutMs);
@@ -86,6 +94,7 @@ private:
     std::map<std::string, Reply> replies_;
     std::vector<ConnectorRequest> requests_;
     std::vector<std::shared_ptr<SimConnection>> connections_;
+    ConnectionObserver connectionObserver_;
     // Exchanges in progress, cancelled by Stop.
     std::set<Lyra::Platform::PipeHandle> exchanges_;
     struct Exchange {

@@ -67,9 +67,17 @@ void SimConnection::ReadFrames(PipeHandle input) {
         std::vector<Lyra::FramePayload> frames;
         const bool intact = splitter.Feed(std::span<const uint8_t>(buffer.data(), count), frames) ==
                             Lyra::FrameSplitter::Result::Ok;
-        std::lock_guard lock(mutex_);
-        for (auto& frame : frames) received_.push_back(std::move(frame));
-        changed_.notify_all();
+        {
+            std::lock_guard lock(mutex_);
+            received_.insert(received_.end(), frames.begin(), frames.end());
+            changed_.notify_all();
+        }
+        {
+            std::lock_guard lock(handlerMutex_);
+            if (frameHandler_) {
+                for (const Bytes& frame : frames) frameHandler_(*this, frame);
+            }
+        }
         if (!intact) break;
     }
     std::lock_guard lock(mutex_);
@@ -93,6 +101,11 @@ bool SimConnection::SendRaw(const Bytes& bytes) {
 }
 
 bool SimConnection::SendFrame(const Bytes& payload) { return SendRaw(Lyra::BuildFrame(payload)); }
+
+void SimConnection::SetFrameHandler(FrameHandler handler) {
+    std::lock_guard lock(handlerMutex_);
+    frameHandler_ = std::move(handler);
+}
 
 std::vector<Bytes> SimConnection::ReceivedFrames() const {
     std::lock_guard lock(mutex_);

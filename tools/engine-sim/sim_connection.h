@@ -5,6 +5,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -22,6 +23,10 @@ namespace LyraSim {
 
 class SimConnection {
 public:
+    // Told of every frame the client writes, on the connection's reader
+    // thread, after the frame is recorded.
+    using FrameHandler = std::function<void(SimConnection& connection, const Bytes& payload)>;
+
     // Serves base name + "_O" and + "_I"; null when either cannot be served.
     static std::shared_ptr<SimConnection> Listen(const std::string& baseName);
     ~SimConnection();
@@ -36,6 +41,10 @@ public:
     bool SendRaw(const Bytes& bytes);
     // One write of one frame holding the payload.
     bool SendFrame(const Bytes& payload);
+
+    // Replaces the frame handler; once it returns, the old one is not
+    // running and is never called again. Not from inside a handler.
+    void SetFrameHandler(FrameHandler handler);
 
     // The frame payloads the client wrote, in order.
     std::vector<Bytes> ReceivedFrames() const;
@@ -64,6 +73,9 @@ private:
     bool open_ = false;
     bool clientClosed_ = false;
     std::vector<Bytes> received_;
+    // Held while the handler runs, so that replacing it waits for the call.
+    std::mutex handlerMutex_;
+    FrameHandler frameHandler_;
     std::thread server_;
 };
 

@@ -1,0 +1,151 @@
+// The library's road to the engine next to the plain socket it rides on, in
+// one run: (a) a command's round trip through lyExecuteCommandAsync to the
+// engine simulator in another process and back to the completion, next to
+// (b) a raw Unix-socket ping-pong of frames of the same sizes between two
+// processes; and (c) the rate at which events that the simulator sends as
+// fast as it can reach an event handler, next to (d) the rate of reading
+// and splitting the same frames from a raw socket.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench/library_road.h"
+#include "bench/peer_reporter.h"
+#include "bench/raw_peers.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRoundTrips = 20000;
+constexpr uint32_t kEventsPerRun = 50000;
+constexpr int kEventRuns = 10;
+
+struct Peers {
+    std::unique_ptr<LyraBench::RawPeer> echo;
+    std::unique_ptr<LyraBench::RawPeer> stream;
+    std::unique_ptr<LyraBench::LibraryRoad> library;
+};
+Peers g_peers;
+
+// Every round trip of the last run of each benchmark, in microseconds:
+// the percentiles need them all.
+std::map<std::string, std::vector<double>> g_samples;
+
+template <typename Step>
+void MeasureEach(benchmark::State& state, const char* name, Step step) {
+    std::vector<double>& samples = g_samples[name];
+    samples.clear();
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        if (!step()) {
+            state.SkipWithError("the peer stopped answering");
+            return;
+        }
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        samples.push_back(seconds * 1e6);
+    }
+}
+
+void LibraryRoundTrip(benchmark::State& state) {
+    MeasureEach(state, __func__, [] { return g_peers.library->RoundTrip(); });
+}
+void RawRoundTrip(benchmark::State& state) {
+    const uint32_t request = g_peers.library->RequestSize();
+    const uint32_t response = g_peers.library->ResponseSize();
+    MeasureEach(state, __func__, [&] { return g_peers.echo->PingPong(request, response); });
+}
+void LibraryEvents(benchmark::State& state) {
+    MeasureEach(state, __func__, [] { return g_peers.library->ReceiveEvents(kEventsPerRun); });
+    state.SetItemsProcessed(state.iterations() * kEventsPerRun);
+}
+void RawEvents(benchmark::State& state) {
+    const uint32_t size = g_peers.library->EventSize();
+    MeasureEach(state, __func__, [&] { return g_peers.stream->ReceiveStream(kEventsPerRun, size); });
+    state.SetItemsProcessed(state.iterations() * kEventsPerRun);
+}
+
+BENCHMARK(LibraryRoundTrip)->Iterations(kRoundTrips)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(RawRoundTrip)->Iterations(kRoundTrips)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(LibraryEvents)->Iterations(kEventRuns)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(RawEvents)->Iterations(kEventRuns)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+double Percentile(std::vector<double> samples, double fraction) {
+    if (samples.empty()) return 0;
+    std::sort(samples.begin(), samples.end());
+    return samples[std::min(samples.size() - 1, static_cast<size_t>(fraction * static_cast<double>(samples.size())))];
+}
+
+// Items per second from the summed iteration time of a rate benchmark.
+double RateOf(const std::vector<double>& runsUs) {
+    double totalUs = 0;
+    for (const double us : runsUs) totalUs += us;
+    return totalUs > 0 ? static_cast<double>(runsUs.size()) * kEventsPerRun / (totalUs / 1e6) : 0;
+}
+
+void PrintRoadFigures(const LyraBench::Figures&) {
+    const auto& library = g_samples["LibraryRoundTrip"];
+    const auto& raw = g_samples["RawRoundTrip"];
+    if (!library.empty() && !raw.empty()) {
+        const double libraryP50 = Percentile(library, 0.50);
+        const double rawP50 = Percentile(raw, 0.50);
+        std::printf("\nround trip (request %u B, response %u B payloads):\n", g_peers.library->RequestSize(),
+                    g_peers.library->ResponseSize());
+        std::printf("  (a) library   p50 %8.2f us   p99 %8.2f us\n", libraryP50, Percentile(library, 0.99));
+        std::printf("  (b) raw       p50 %8.2f us   p99 %8.2f us\n", rawP50, Percentile(raw, 0.99));
+        std::printf("  (a)/(b)       p50 %8.2f x    p99 %8.2f x    (goal: p50 at most 5 x)\n", libraryP50 / rawP50,
+                    Percentile(library, 0.99) / Percentile(raw, 0.99));
+    }
+    const double libraryRate = RateOf(g_samples["LibraryEvents"]);
+    const double rawRate = RateOf(g_samples["RawEvents"]);
+    if (libraryRate > 0 && rawRate > 0) {
+        std::printf("\nevents (%u B payloads, %u a run):\n", g_peers.library->EventSize(), kEventsPerRun);
+        std::printf("  (c) library   %12.0f events/s\n", libraryRate);
+        std::printf("  (d) raw       %12.0f frames/s\n", rawRate);
+        std::printf("  (c)/(d)       %12.2f        (goal: at least 0.33)\n", libraryRate / rawRate);
+    }
+}
+
+// The simulator and this process meet in a runtime directory of their own.
+class RuntimeDirectory {
+public:
+    RuntimeDirectory() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "lyra-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr) {
+            path_ = pattern;
+            ::setenv("XDG_RUNTIME_DIR", path_.c_str(), 1);
+        }
+    }
+    ~RuntimeDirectory() {
+        std::error_code ignored;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    }
+
+private:
+    std::string path_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Forked while this process has no thread but this one.
+    g_peers.echo = LyraBench::RawPeer::Fork(LyraBench::RawPeer::Kind::Echo);
+    g_peers.stream = LyraBench::RawPeer::Fork(LyraBench::RawPeer::Kind::Stream);
+    RuntimeDirectory runtime;
+    g_peers.library = LyraBench::LibraryRoad::Open();
+    if (!g_peers.echo || !g_peers.stream || !g_peers.library) {
+        std::fprintf(stderr, "cannot start the peers or connect to lyra-engine-sim\n");
+        return 1;
+    }
+    const int status = LyraBench::RunWithSummary(argc, argv, &PrintRoadFigures);
+    g_peers = {};
+    return status;
+}

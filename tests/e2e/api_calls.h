@@ -1,0 +1,43 @@
+// The public API calls that the end-to-end tests share: reading what a
+// handler or a completion receives, and executing commands.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+
+#include "lyra/client.h"
+#include "tests/e2e/application.h"
+
+namespace LyraTest {
+
+std::optional<int> IntegerOf(LY_CONSTHANDLE object, const char* name);
+std::optional<std::string> StringOf(LY_CONSTHANDLE object, const char* name);
+
+// What one completion received.
+struct Completion {
+    LY_RESULT result = LY_RESULT_UNKNOWNERROR;
+    // lyGetAsyncDataContent's result, and the content's string properties.
+    LY_RESULT contentResult = LY_RESULT_UNKNOWNERROR;
+    std::map<std::string, std::string> content;
+    bool operator==(const Completion&) const = default;
+};
+
+// Records every completion it is given as the user parameter of.
+class Completions {
+public:
+    explicit Completions(Application& application) : application_(application) {}
+    static void Callback(LY_CONSTHANDLE asyncData, void* self);
+
+    Recorder<Completion> seen;
+
+private:
+    Application& application_;
+};
+
+// Executes a command of that type whose data (when given) is an object bag
+// of these string properties; the result of lyExecuteCommandAsync.
+LY_RESULT ExecuteCommand(lyContext* context, LY_COMMANDTYPE type, const std::map<std::string, std::string>& data,
+                         LY_ASYNCDATACALLBACK callback, void* userParam);
+
+}  // namespace LyraTest

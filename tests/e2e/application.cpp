@@ -1,0 +1,131 @@
+#include "tests/e2e/application.h"
+
+#include <cstdio>
+
+
+namespace LyraTest {
+namespace {
+
+constexpr std::chrono::milliseconds kPollSlice{2};
+
+}  // namespace
+
+JobThread::JobThread() : thread_([this] { Run(); }) {}
+
+JobThread::~JobThread() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        queued_.notify_all();
+    }
+    thread_.join();
+}
+
+void JobThread::Schedule(LY_SCHEDULEDJOB job, void* argument, void* self) {
+    auto* jobs = static_cast<JobThread*>(self);
+    std::lock_guard lock(jobs->mutex_);
+    jobs->jobs_.emplace_back(job, argument);
+    jobs->queued_.notify_all();
+}
+
+void JobThread::Run() {
+    for (;;) {
+        std::pair<LY_SCHEDULEDJOB, void*> next;
+        {
+            std::unique_lock lock(mutex_);
+            queued_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            if (jobs_.empty()) return;
+            next = jobs_.front();
+            jobs_.pop_front();
+        }
+        next.first(next.second);
+    }
+}
+
+Application::Application(LY_SCHEDULINGMODE mode) : mode_(mode) {
+    if (mode == LY_SCHEDULINGMODE_CUSTOM) jobs_ = std::make_unique<JobThread>();
+    const LY_SCHEDULINGMODEL scheduling{mode, mode == LY_SCHEDULINGMODE_CUSTOM ? &JobThread::Schedule : nullptr,
+                                        nullptr, jobs_.get()};
+    // Only the warnings and errors, for a failing test to show.
+    const LY_LOGGINGMODEL logging{LY_LOGTARGET_CALLBACK,
+                                  [](LY_LOGLEVEL level, const char* scope, const char* message, void*) {
+                                      if (level >= LY_LOGLEVEL_WARNING) std::printf("[lyra %s] %s\n", scope, message);
+                                  },
+                                  nullptr, nullptr};
+    const auto flags = static_cast<LY_LYRACOMPONENTOVERRIDEFLAGS>(LY_LYRACOMPONENTOVERRIDEFLAGS_LOGGINGMODEL |
+                                                                  LY_LYRACOMPONENTOVERRIDEFLAGS_SCHEDULINGMODEL);
+    initialized_ = lyInitializeLyra(flags, &logging, nullptr, &scheduling, nullptr) == LY_RESULT_OK;
+    EXPECT_TRUE(initialized_);
+    EXPECT_EQ(lyCreateContext(&context_, LY_FALSE), LY_RESULT_OK);
+    int ticket = 0;
+    EXPECT_EQ(lyRegisterConnectionStateChangedHandler(
+                  context_, &ticket,
+                  [](LY_CONNECTIONSTATE state, void* self) {
+                      auto* application = static_cast<Application*>(self);
+                      application->states.Add(state);
+                      application->Notify();
+                  },
+                  this),
+              LY_RESULT_OK);
+}
+
+Application::~Application() {
+    if (context_ != nullptr) {
+        Disconnect();
+        EXPECT_EQ(lyReleaseContext(&context_), LY_RESULT_OK);
+    }
+    if (initialized_) EXPECT_EQ(lyUninitializeLyra(), LY_RESULT_OK);
+    jobs_.reset();
+}
+
+std::thread::id Application::HandlerThread() const {
+    if (mode_ == LY_SCHEDULINGMODE_USERFRAME) return std::this_thread::get_id();
+    if (mode_ == LY_SCHEDULINGMODE_CUSTOM) return jobs_->Id();
+    return {};
+}
+
+void Application::Notify() {
+    std::lock_guard lock(mutex_);
+    ++notifications_;
+    notified_.notify_all();
+}
+
+bool Application::WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        uint64_t seen = 0;
+        {
+            std::lock_guard lock(mutex_);
+            seen = notifications_;
+        }
+        if (mode_ == LY_SCHEDULINGMODE_USERFRAME) EXPECT_EQ(lyPerformScheduledJobs(context_), LY_RESULT_OK);
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        // Jobs queued for this thread wake nobody: user frames poll.
+        std::unique_lock lock(mutex_);
+        notified_.wait_for(lock, kPollSlice, [&] { return notifications_ != seen; });
+    }
+}
+
+void Application::Connect() {
+    const size_t before = states.Values().size();
+    ASSERT_EQ(lyEnableConnection(context_), LY_RESULT_OK);
+    enabled_ = true;
+    ASSERT_TRUE(WaitUntil(states, [&](const std::vector<LY_CONNECTIONSTATE>& seen) {
+        return seen.size() >= before + 2;
+    })) << "no connection";
+    const std::vector<LY_CONNECTIONSTATE> seen = states.Values();
+    EXPECT_EQ(seen[before], LY_CONNECTIONSTATE_TRYINGTOCONNECT);
+    EXPECT_EQ(seen[before + 1], LY_CONNECTIONSTATE_CONNECTED);
+    LY_CONNECTIONSTATE state = LY_CONNECTIONSTATE_DISCONNECTED;
+    EXPECT_EQ(lyGetConnectionState(context_, &state), LY_RESULT_OK);
+    EXPECT_EQ(state, LY_CONNECTIONSTATE_CONNECTED);
+}
+
+void Application::Disconnect() {
+    if (!enabled_) return;
+    enabled_ = false;
+    EXPECT_EQ(lyDisableConnection(context_), LY_RESULT_OK);
+}
+
+}  // namespace LyraTest

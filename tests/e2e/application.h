@@ -1,0 +1,88 @@
+// The library as an application uses it, through its public header only:
+// initialised in one scheduling mode, with one context whose connection
+// state is recorded.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include "lyra/client.h"
+#include "tests/transport/recorder.h"
+
+namespace LyraTest {
+
+// Generous for a loaded machine; a passing test never waits this long.
+inline constexpr std::chrono::milliseconds kWait{5000};
+
+// The application's own thread for custom scheduling: it runs every job the
+// library hands it, in order, also those still queued when it stops.
+class JobThread {
+public:
+    JobThread();
+    ~JobThread();
+    JobThread(const JobThread&) = delete;
+    JobThread& operator=(const JobThread&) = delete;
+
+    static void Schedule(LY_SCHEDULEDJOB job, void* argument, void* self);
+    std::thread::id Id() const { return thread_.get_id(); }
+
+private:
+    void Run();
+
+    std::mutex mutex_;
+    std::condition_variable queued_;
+    std::deque<std::pair<LY_SCHEDULEDJOB, void*>> jobs_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+class Application {
+public:
+    explicit Application(LY_SCHEDULINGMODE mode);
+    // Disables the connection, releases the context and uninitialises.
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    lyContext* Context() const { return context_; }
+    LY_SCHEDULINGMODE Mode() const { return mode_; }
+    // Where handlers must run in this mode: this thread for user frames, the
+    // job thread for custom scheduling; nothing for direct calls.
+    std::thread::id HandlerThread() const;
+
+    // Waits until done() holds; with user frames it runs the scheduled jobs
+    // on this thread meanwhile, as an application's frame loop does.
+    bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = kWait);
+    // Until done(the recorder's values) holds.
+    template <typename T, typename Done>
+    bool WaitUntil(Recorder<T>& recorder, Done done, std::chrono::milliseconds timeout = kWait) {
+        return WaitUntil([&] { return done(recorder.Values()); }, timeout);
+    }
+
+    // Enables the connection and waits for "trying to connect", then "connected".
+    void Connect();
+    void Disconnect();
+
+    Recorder<LY_CONNECTIONSTATE> states;
+    // The calls of the application's callbacks, for waits to wake up on.
+    void Notify();
+
+private:
+    const LY_SCHEDULINGMODE mode_;
+    std::unique_ptr<JobThread> jobs_;
+    lyContext* context_ = nullptr;
+    bool initialized_ = false;
+    bool enabled_ = false;
+    std::mutex mutex_;
+    std::condition_variable notified_;
+    uint64_t notifications_ = 0;
+};
+
+}  // namespace LyraTest

@@ -1,0 +1,76 @@
+#include "tools/engine-sim/engine_messages.h"
+
+#include "objects/binary_stream.h"
+#include "objects/message.h"
+#include "objects/named_properties.h"
+#include "objects/property_copy.h"
+#include "objects/property.h"
+#include "objects/property_bag.h"
+
+namespace LyraSim {
+namespace {
+
+int IntegerOf(const Lyra::IInteractionObject* object, const char* name) {
+    Lyra::Property* property = nullptr;
+    if (object == nullptr || !object->TryGetProperty(property, name) ||
+        property->valueType != LY_PROPERTYVALUETYPE_INTEGER) {
+        return 0;
+    }
+    return property->ReadIntegerUnchecked();
+}
+
+}  // namespace
+
+EngineMessages::EngineMessages(std::shared_ptr<Lyra::IContext> context) : context_(std::move(context)) {}
+
+std::optional<ClientMessage> EngineMessages::Decode(const Bytes& payload) const {
+    try {
+        Lyra::BinaryStream stream(std::make_shared<std::vector<unsigned char>>(payload.begin(), payload.end()));
+        const auto message = Lyra::Message::Deserialize(context_, stream);
+        const auto header = message->GetHeader();
+        const auto metadata = header->GetMetadata();
+        const auto body = message->GetBody();
+        ClientMessage decoded;
+        decoded.messageType = IntegerOf(header.get(), "MessageType");
+        decoded.requestId = IntegerOf(metadata.get(), "RequestId");
+        decoded.requestType = IntegerOf(metadata.get(), "RequestType");
+        decoded.commandType = IntegerOf(body.get(), "CommandType");
+        Lyra::Property* data = nullptr;
+        if (body && body->TryGetProperty(data, "Data")) decoded.data = data->GetObjectValueIfAny();
+        return decoded;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+Bytes EngineMessages::Response(int requestId, int result, const Lyra::IInteractionObject* data) const {
+    auto body = context_->CreatePropertyBag();
+    Lyra::FindOrCreateProperty(*body, "Result").SetIntegerValue(result);
+    if (data != nullptr) {
+        Lyra::FindOrCreateProperty(*body, "Type").SetIntegerValue(LY_INTERACTIONOBJECTTYPE_PROPERTYBAG);
+        auto copy = context_->CreatePropertyBag();
+        Lyra::CopyProperties(*data, *copy);
+        Lyra::SetObjectProperty(*body, "Data", copy);
+    }
+    return Serialize(LY_MESSAGETYPE_RESPONSE, "RequestId", requestId, body);
+}
+
+Bytes EngineMessages::Unsolicited(LY_MESSAGETYPE messageType, int serialNumber, int id) const {
+    auto body = context_->CreatePropertyBag();
+    Lyra::FindOrCreateProperty(*body, "Id").SetIntegerValue(id);
+    return Serialize(messageType, "SerialNumber", serialNumber, body);
+}
+
+Bytes EngineMessages::Serialize(LY_MESSAGETYPE messageType, const char* numberName, int number,
+                                const std::shared_ptr<Lyra::IInteractionObject>& body) const {
+    auto message = Lyra::Message::Create(context_, messageType);
+    auto metadata = context_->CreatePropertyBag();
+    Lyra::FindOrCreateProperty(*metadata, numberName).SetIntegerValue(number);
+    Lyra::SetObjectProperty(*message->GetHeader(), "Metadata", metadata);
+    Lyra::SetObjectProperty(*message, "Body", body);
+    Lyra::BinaryStream stream;
+    message->Serialize(stream);
+    return std::move(*stream.buffer);
+}
+
+}  // namespace LyraSim

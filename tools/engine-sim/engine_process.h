@@ -1,0 +1,71 @@
+// lyra-engine-sim in a process of its own, as the real engine is: started
+// with options, steered through its standard input, watched through the
+// lines it writes, and stopped by closing its input or by SIGKILL. POSIX
+// only; it links nothing of the library, so applications' tests and
+// benchmarks that load the shared library use it too. The child inherits
+// the environment, XDG_RUNTIME_DIR included.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace LyraSim {
+
+// "request 7 command 11 result 2 TargetProcessId=12 AgentId=AgentId00..."
+struct EngineRequest {
+    int requestId = 0;
+    int commandType = 0;
+    // The code, or "held".
+    std::string result;
+    std::map<std::string, std::string> data;
+};
+
+class EngineProcess {
+public:
+    // Starts the program with these options and waits until it serves
+    // its connector pipe; Running() tells whether it got that far.
+    EngineProcess(const std::string& program, const std::vector<std::string>& options);
+    // Closes its input and waits for it to end.
+    ~EngineProcess();
+    EngineProcess(const EngineProcess&) = delete;
+    EngineProcess& operator=(const EngineProcess&) = delete;
+
+    bool Running() const { return serving_; }
+    // One line of the control language, e.g. "events 20".
+    void Command(const std::string& line);
+    // SIGKILL, as when the engine crashes; waits until the process is gone.
+    void Kill();
+
+    std::vector<std::string> Lines() const;
+    // The first line with that prefix after `skip` such lines.
+    std::optional<std::string> WaitForLine(const std::string& prefix, std::chrono::milliseconds timeout,
+                                           size_t skip = 0);
+    // The requests of that command type, waiting until there are `count`.
+    std::vector<EngineRequest> WaitForRequests(int commandType, size_t count, std::chrono::milliseconds timeout);
+
+private:
+    void ReadLines(int output);
+    void Reap();
+
+    pid_t pid_ = -1;
+    int input_ = -1;
+    bool serving_ = false;
+    std::thread reader_;
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::string> lines_;
+};
+
+// The parsed request lines among the lines.
+std::vector<EngineRequest> RequestsOf(const std::vector<std::string>& lines);
+
+}  // namespace LyraSim

@@ -1,0 +1,204 @@
+#include "tools/engine-sim/engine_protocol.h"
+
+#include <algorithm>
+
+#include "objects/named_properties.h"
+#include "platform/platform.h"
+
+namespace LyraSim {
+namespace {
+
+std::string TextOf(const std::shared_ptr<Lyra::IInteractionObject>& data, const char* name) {
+    try {
+        return data ? Lyra::GetStringProperty(*data, name) : std::string();
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+}  // namespace
+
+struct EngineProtocol::Session {
+    std::weak_ptr<SimConnection> connection;
+    std::string clientId;
+    // Numbers are taken and frames written in one order.
+    std::mutex sendLock;
+    // Queries have their own sequence: the client keeps only the newest
+    // query, but delivers events and notifications strictly one number after
+    // the other, so they must share theirs without gaps.
+    int nextQuerySerial = 1;
+    int nextOrderedSerial = 1;
+    // "Id" of each message type's bodies, from 1.
+    std::map<LY_MESSAGETYPE, int> nextId;
+};
+
+EngineProtocol::EngineProtocol(EngineSimulator& engine, std::shared_ptr<Lyra::IContext> context, Observer observer)
+    : engine_(engine), messages_(std::move(context)), observer_(std::move(observer)) {
+    sender_ = std::thread([this] { RunSender(); });
+    engine_.SetConnectionObserver([this](const std::shared_ptr<SimConnection>& connection, const std::string& clientId) {
+        OnConnection(connection, clientId);
+    });
+}
+
+EngineProtocol::~EngineProtocol() {
+    engine_.SetConnectionObserver({});
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        runQueued_.notify_all();
+    }
+    sender_.join();
+    std::vector<std::shared_ptr<Session>> sessions;
+    {
+        std::lock_guard lock(mutex_);
+        sessions = sessions_;
+    }
+    for (const auto& session : sessions) {
+        if (const auto connection = session->connection.lock()) connection->SetFrameHandler({});
+    }
+}
+
+void EngineProtocol::SetResult(int commandType, int result) {
+    std::lock_guard lock(mutex_);
+    results_[commandType] = result;
+}
+
+void EngineProtocol::Hold(int commandType, bool held) {
+    std::lock_guard lock(mutex_);
+    if (held) {
+        held_.insert(commandType);
+    } else {
+        held_.erase(commandType);
+    }
+}
+
+void EngineProtocol::SetGreeting(const Greeting& greeting) {
+    std::lock_guard lock(mutex_);
+    greeting_ = greeting;
+}
+
+void EngineProtocol::SetInterval(uint32_t milliseconds) { intervalMs_ = milliseconds; }
+
+bool EngineProtocol::Send(LY_MESSAGETYPE messageType, uint32_t count) {
+    std::shared_ptr<Session> newest;
+    {
+        std::lock_guard lock(mutex_);
+        if (sessions_.empty()) return false;
+        newest = sessions_.back();
+    }
+    Queue(newest, messageType, count);
+    return true;
+}
+
+std::vector<EngineProtocol::Registration> EngineProtocol::Registrations() const {
+    std::lock_guard lock(mutex_);
+    return registrations_;
+}
+
+// Under the simulator's lock, before the client can write anything.
+void EngineProtocol::OnConnection(const std::shared_ptr<SimConnection>& connection, const std::string& clientId) {
+    auto session = std::make_shared<Session>();
+    session->connection = connection;
+    session->clientId = clientId;
+    connection->SetFrameHandler([this, session](SimConnection& from, const Bytes& payload) {
+        OnFrame(session, from, payload);
+    });
+    bool greetOnConnection = false;
+    {
+        std::lock_guard lock(mutex_);
+        // Connections that are gone take their sessions with them.
+        std::erase_if(sessions_, [](const auto& old) { return old->connection.expired(); });
+        sessions_.push_back(session);
+        greetOnConnection = !greeting_.onRegistration;
+    }
+    if (observer_.connected) observer_.connected(clientId);
+    if (greetOnConnection) Greet(session);
+}
+
+void EngineProtocol::OnFrame(const std::shared_ptr<Session>& session, SimConnection& connection, const Bytes& payload) {
+    const std::optional<ClientMessage> message = messages_.Decode(payload);
+    if (!message || message->messageType != LY_MESSAGETYPE_REQUEST) return;
+    Request request{session->clientId, *message, payload.size(), ResultFor(message->commandType), 0};
+    if (request.result) {
+        const Bytes response = messages_.Response(message->requestId, *request.result, message->data.get());
+        request.responseSize = response.size();
+        connection.SendFrame(response);
+    }
+    const Registration registration{session->clientId, TextOf(message->data, "TargetProcessId"),
+                                    TextOf(message->data, "AgentId")};
+    bool greet = false;
+    if (message->commandType == LY_COMMANDTYPE_REGISTERQUERYHANDLER) {
+        std::lock_guard lock(mutex_);
+        registrations_.push_back(registration);
+        greet = greeting_.onRegistration;
+    } else if (message->commandType == LY_COMMANDTYPE_UNREGISTERQUERYHANDLER) {
+        std::lock_guard lock(mutex_);
+        const auto same = std::find_if(registrations_.begin(), registrations_.end(), [&](const Registration& known) {
+            return known.targetProcessId == registration.targetProcessId && known.agentId == registration.agentId;
+        });
+        if (same != registrations_.end()) registrations_.erase(same);
+    }
+    if (observer_.request) observer_.request(request);
+    if (greet) Greet(session);
+}
+
+std::optional<int> EngineProtocol::ResultFor(int commandType) const {
+    std::lock_guard lock(mutex_);
+    if (held_.count(commandType)) return std::nullopt;
+    const auto found = results_.find(commandType);
+    return found == results_.end() ? LY_RESULT_OK : found->second;
+}
+
+void EngineProtocol::Greet(const std::shared_ptr<Session>& session) {
+    Greeting greeting;
+    {
+        std::lock_guard lock(mutex_);
+        greeting = greeting_;
+    }
+    Queue(session, LY_MESSAGETYPE_QUERY, greeting.queries);
+    Queue(session, LY_MESSAGETYPE_EVENT, greeting.events);
+    Queue(session, LY_MESSAGETYPE_NOTIFICATION, greeting.notifications);
+}
+
+void EngineProtocol::Queue(const std::shared_ptr<Session>& session, LY_MESSAGETYPE messageType, uint32_t count) {
+    if (count == 0) return;
+    std::lock_guard lock(mutex_);
+    runs_.push_back({session, messageType, count});
+    runQueued_.notify_all();
+}
+
+void EngineProtocol::RunSender() {
+    for (;;) {
+        Run run;
+        {
+            std::unique_lock lock(mutex_);
+            runQueued_.wait(lock, [this] { return stopping_ || !runs_.empty(); });
+            if (stopping_) return;
+            run = runs_.front();
+            runs_.pop_front();
+        }
+        if (const auto session = run.session.lock()) SendRun(*session, run.messageType, run.count);
+    }
+}
+
+void EngineProtocol::SendRun(Session& session, LY_MESSAGETYPE messageType, uint32_t count) {
+    Sent sent{session.clientId, messageType, 0, 0};
+    for (; sent.count < count; ++sent.count) {
+        if (stopping_) break;
+        const uint32_t intervalMs = intervalMs_;
+        if (intervalMs != 0 && sent.count != 0) Lyra::Platform::SleepMilliseconds(intervalMs);
+        const auto connection = session.connection.lock();
+        if (!connection) break;
+        std::lock_guard lock(session.sendLock);
+        int& serial = messageType == LY_MESSAGETYPE_QUERY ? session.nextQuerySerial : session.nextOrderedSerial;
+        int& id = session.nextId.try_emplace(messageType, 1).first->second;
+        const Bytes frame = messages_.Unsolicited(messageType, serial, id);
+        if (!connection->SendFrame(frame)) break;
+        ++serial;
+        ++id;
+        sent.frameSize = frame.size();
+    }
+    if (observer_.sent) observer_.sent(sent);
+}
+
+}  // namespace LyraSim

@@ -1,0 +1,120 @@
+// The engine's behaviour on the message pipes: it answers every request,
+// remembers the query handlers that register, and sends queries, events
+// and notifications that each connection numbers from 1.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tools/engine-sim/engine_messages.h"
+#include "tools/engine-sim/engine_simulator.h"
+
+namespace LyraSim {
+
+class EngineProtocol {
+public:
+    // One request as the engine saw and answered it.
+    struct Request {
+        std::string clientId;
+        ClientMessage message;
+        size_t frameSize = 0;
+        // Nothing when the command type is held.
+        std::optional<int> result;
+        size_t responseSize = 0;
+    };
+    // A query handler that registered (command 11).
+    struct Registration {
+        std::string clientId;
+        std::string targetProcessId;
+        std::string agentId;
+    };
+    // The end of one run of messages sent to a client.
+    struct Sent {
+        std::string clientId;
+        LY_MESSAGETYPE messageType = LY_MESSAGETYPE_EVENT;
+        uint32_t count = 0;
+        size_t frameSize = 0;
+    };
+    // Called on the connection's reader thread and the sender thread.
+    struct Observer {
+        std::function<void(const std::string& clientId)> connected;
+        std::function<void(const Request&)> request;
+        std::function<void(const Sent&)> sent;
+    };
+    // What is sent to a connection, unasked, once it is open or once a
+    // query handler registers on it.
+    struct Greeting {
+        bool onRegistration = true;
+        uint32_t queries = 0;
+        uint32_t events = 0;
+        uint32_t notifications = 0;
+    };
+
+    // Handles every connection that the engine makes from now on. The
+    // context builds the messages and must outlive this.
+    EngineProtocol(EngineSimulator& engine, std::shared_ptr<Lyra::IContext> context, Observer observer);
+    // Stops sending and lets go of every connection.
+    ~EngineProtocol();
+    EngineProtocol(const EngineProtocol&) = delete;
+    EngineProtocol& operator=(const EngineProtocol&) = delete;
+
+    // The "Result" that answers a command type; 2 unless set.
+    void SetResult(int commandType, int result);
+    // A held command type is never answered, as by an engine that hangs.
+    void Hold(int commandType, bool held);
+    void SetGreeting(const Greeting& greeting);
+    // Pause between two messages of one run; 0 sends as fast as the pipe takes them.
+    void SetInterval(uint32_t milliseconds);
+
+    // Sends count messages of that type to the newest connection, on the
+    // sender thread; false when there is no connection.
+    bool Send(LY_MESSAGETYPE messageType, uint32_t count);
+
+    std::vector<Registration> Registrations() const;
+
+private:
+    struct Session;
+
+    void OnConnection(const std::shared_ptr<SimConnection>& connection, const std::string& clientId);
+    void OnFrame(const std::shared_ptr<Session>& session, SimConnection& connection, const Bytes& payload);
+    std::optional<int> ResultFor(int commandType) const;
+    void Greet(const std::shared_ptr<Session>& session);
+    void Queue(const std::shared_ptr<Session>& session, LY_MESSAGETYPE messageType, uint32_t count);
+    void SendRun(Session& session, LY_MESSAGETYPE messageType, uint32_t count);
+    void RunSender();
+
+    EngineSimulator& engine_;
+    const EngineMessages messages_;
+    const Observer observer_;
+
+    mutable std::mutex mutex_;
+    std::map<int, int> results_;
+    std::set<int> held_;
+    Greeting greeting_;
+    std::atomic<uint32_t> intervalMs_{0};
+    std::vector<Registration> registrations_;
+    std::vector<std::shared_ptr<Session>> sessions_;
+
+    struct Run {
+        std::weak_ptr<Session> session;
+        LY_MESSAGETYPE messageType;
+        uint32_t count;
+    };
+    std::condition_variable runQueued_;
+    std::deque<Run> runs_;
+    std::atomic<bool> stopping_{false};
+    std::thread sender_;
+};
+
+}  // namespace LyraSim

@@ -1,0 +1,94 @@
+#include "tools/engine-sim/program_options.h"
+
+#include <charconv>
+#include <iostream>
+#include <string_view>
+
+namespace LyraSim {
+namespace {
+
+std::optional<int> ParseNumber(std::string_view text) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+std::optional<uint32_t> ParseCount(std::string_view text) {
+    const std::optional<int> value = ParseNumber(text);
+    if (!value || *value < 0) return std::nullopt;
+    return static_cast<uint32_t>(*value);
+}
+
+// "TYPE=CODE"
+bool ParseResult(std::string_view text, std::map<int, int>& results) {
+    const size_t equals = text.find('=');
+    if (equals == std::string_view::npos) return false;
+    const std::optional<int> type = ParseNumber(text.substr(0, equals));
+    const std::optional<int> code = ParseNumber(text.substr(equals + 1));
+    if (!type || !code) return false;
+    results[*type] = *code;
+    return true;
+}
+
+}  // namespace
+
+std::optional<ProgramOptions> ParseProgramOptions(int argc, char** argv) {
+    ProgramOptions options;
+    for (int index = 1; index < argc; ++index) {
+        const std::string option = argv[index];
+        const bool hasValue = index + 1 < argc;
+        const std::string_view value = hasValue ? argv[index + 1] : "";
+        bool valid = true;
+        bool tookValue = hasValue;
+        const auto count = [&](uint32_t& target) {
+            const std::optional<uint32_t> parsed = ParseCount(value);
+            if (parsed) target = *parsed;
+            valid = hasValue && parsed.has_value();
+        };
+        if (option == "--version" && hasValue) {
+            options.replies["GET_VERSION"] = Reply::WithText(std::string(value));
+        } else if (option == "--minor-version" && hasValue) {
+            options.replies["GET_MINORVERSION"] = Reply::WithText(std::string(value));
+        } else if (option == "--result") {
+            valid = hasValue && ParseResult(value, options.results);
+        } else if (option == "--hold") {
+            const std::optional<int> type = ParseNumber(value);
+            if (type) options.held.insert(*type);
+            valid = hasValue && type.has_value();
+        } else if (option == "--queries") {
+            count(options.greeting.queries);
+        } else if (option == "--events") {
+            count(options.greeting.events);
+        } else if (option == "--notifications") {
+            count(options.greeting.notifications);
+        } else if (option == "--interval") {
+            count(options.intervalMs);
+        } else if (option == "--exit-after") {
+            uint32_t milliseconds = 0;
+            count(milliseconds);
+            options.exitAfterMs = milliseconds;
+        } else {
+            tookValue = false;
+            if (option == "--no-minor-version") {
+                options.replies["GET_MINORVERSION"] = Reply::Held();
+            } else if (option == "--refuse") {
+                options.replies["CONNECT"] = Reply::Closed();
+            } else if (option == "--on-connect") {
+                options.greeting.onRegistration = false;
+            } else if (option == "--quiet") {
+                options.quiet = true;
+            } else {
+                valid = false;
+            }
+        }
+        if (!valid) {
+            std::cerr << "unknown option or bad value: " << option << "\n";
+            return std::nullopt;
+        }
+        if (tookValue) ++index;
+    }
+    return options;
+}
+
+}  // namespace LyraSim
