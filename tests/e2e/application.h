@@ -68,13 +68,14 @@ public:
 
     // Enables the connection and waits for "trying to connect", then "connected".
     void Connect();
-    void Disconnect();
 
     Recorder<LY_CONNECTIONSTATE> states;
     // The calls of the application's callbacks, for waits to wake up on.
     void Notify();
 
 private:
+    void Disconnect();
+
     const LY_SCHEDULINGMODE mode_;
     std::unique_ptr<JobThread> jobs_;
     lyContext* context_ = nullptr;

@@ -33,14 +33,6 @@ std::optional<EngineRequest> ParseRequest(const std::string& line) {
 
 }  // namespace
 
-std::vector<EngineRequest> RequestsOf(const std::vector<std::string>& lines) {
-    std::vector<EngineRequest> requests;
-    for (const std::string& line : lines) {
-        if (auto request = ParseRequest(line)) requests.push_back(std::move(*request));
-    }
-    return requests;
-}
-
 EngineProcess::EngineProcess(const std::string& program, const std::vector<std::string>& options) {
     int input[2];
     int output[2];
@@ -124,11 +116,6 @@ void EngineProcess::ReadLines(int output) {
     ::close(output);
 }
 
-std::vector<std::string> EngineProcess::Lines() const {
-    std::lock_guard lock(mutex_);
-    return lines_;
-}
-
 std::optional<std::string> EngineProcess::WaitForLine(const std::string& prefix, std::chrono::milliseconds timeout,
                                                       size_t skip) {
     std::optional<std::string> found;
@@ -152,8 +139,9 @@ std::vector<EngineRequest> EngineProcess::WaitForRequests(int commandType, size_
     std::unique_lock lock(mutex_);
     changed_.wait_for(lock, timeout, [&] {
         matching.clear();
-        for (EngineRequest& request : RequestsOf(lines_)) {
-            if (request.commandType == commandType) matching.push_back(std::move(request));
+        for (const std::string& line : lines_) {
+            std::optional<EngineRequest> request = ParseRequest(line);
+            if (request && request->commandType == commandType) matching.push_back(std::move(*request));
         }
         return matching.size() >= count;
     });

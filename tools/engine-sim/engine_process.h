@@ -45,7 +45,6 @@ public:
     // SIGKILL, as when the engine crashes; waits until the process is gone.
     void Kill();
 
-    std::vector<std::string> Lines() const;
     // The first line with that prefix after `skip` such lines.
     std::optional<std::string> WaitForLine(const std::string& prefix, std::chrono::milliseconds timeout,
                                            size_t skip = 0);
@@ -60,12 +59,9 @@ private:
     int input_ = -1;
     bool serving_ = false;
     std::thread reader_;
-    mutable std::mutex mutex_;
+    std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<std::string> lines_;
 };
-
-// The parsed request lines among the lines.
-std::vector<EngineRequest> RequestsOf(const std::vector<std::string>& lines);
 
 }  // namespace LyraSim
