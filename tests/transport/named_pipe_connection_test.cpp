@@ -45,9 +45,11 @@ TEST_F(TransportTest, FramesSplitAcrossWritesOrSharingOneAreDeliveredWhole) {
         ASSERT_TRUE(engine->SendRaw(LyraSim::Bytes(split.begin() + static_cast<std::ptrdiff_t>(start), end)));
         Lyra::Platform::SleepMilliseconds(20);
     }
+    // Publishers run side by side: the frames of the next write could
+    // overtake this one, so it is awaited before they are sent.
+    ASSERT_TRUE(frames_.WaitForCount(1, kWaitMs));
     ASSERT_TRUE(engine->SendRaw(Concatenated({FrameOf("one"), FrameOf(""), FrameOf("three")})));
     ASSERT_TRUE(frames_.WaitForCount(4, kWaitMs));
-    // Publishers run side by side, so only the first frame's place is certain.
     const auto frames = frames_.Values();
     EXPECT_EQ(frames.front(), "split across three writes");
     EXPECT_THAT(std::vector<std::string>(frames.begin() + 1, frames.end()), UnorderedElementsAre("one", "", "three"));
