@@ -32,8 +32,8 @@ using ThreadProcedure = void (*)(void* argument);
 // Starts procedure(argument) on a new OS thread with the default stack size
 // (_beginthread on Windows). Returns the new thread's OS id, or 0 when no
 // thread could be started. The thread is never joined through this layer:
-// callers wait for their own "finished" signal. The procedure must not
-// return before StartThread has (callers hold it at a start event).
+// callers wait for their own "finished" signal. The new thread does not
+// run the procedure before StartThread has its id.
 uint32_t StartThread(ThreadProcedure procedure, void* argument);
 
 // The OS id of the calling thread (GetCurrentThreadId; gettid on Linux).
