@@ -121,7 +121,9 @@ TEST_F(ConnectorTest, LateMinorVersionAnswerOutlivesTheConnector) {
         EXPECT_FALSE(connector.QueryMinorVersion(minor));
     }
     // The answer arrives after the connector and the waiting frame are gone.
-    Lyra::Platform::SleepMilliseconds(400);
+    // Waiting out the whole call also lets the detached query end before the
+    // test process does, which it must not outlive.
+    Lyra::Platform::SleepMilliseconds(Lyra::LY_CONNECTOR_CALL_TIMEOUT_MS);
     int minor = 0;
     engine_.SetReply("GET_MINORVERSION", Reply::WithText("3"));
     EXPECT_TRUE(Lyra::NamedPipeConnector(context_.get()).QueryMinorVersion(minor));
