@@ -7,13 +7,14 @@
 
 #include "lyra/client.h"
 #include "objects/interaction_object.h"
+#include "objects/object_nesting.h"
 
 namespace Lyra {
 
 // Objects nested deeper than this, and objects met again inside themselves,
 // are written as their first line only: the API can build cyclic and very
 // deep trees, and formatting recurses once per level.
-inline constexpr unsigned kMaxFormatNesting = 64;
+inline constexpr unsigned kMaxFormatNesting = kMaxObjectNesting;
 
 // The object's text at indentation level `level`, without a final line feed.
 void FormatObject(const IInteractionObject& object, std::ostream& stream, unsigned level);

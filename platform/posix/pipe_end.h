@@ -6,12 +6,9 @@
 #include <cstdint>
 #include <mutex>
 
-#include "platform/handle_table.h"
+#include "platform/pipe_ends.h"
 
 namespace Lyra::Platform {
-
-// Client ends go one way; a served end (PipeListener) both reads and writes.
-enum class PipeEndUse { Read, Write, ReadWrite };
 
 class PipeEnd {
 public:
@@ -34,8 +31,6 @@ private:
     // take turns so frames never interleave.
     std::mutex writeLock_;
 };
-
-HandleTable<PipeEnd>& PipeEnds();
 
 // Takes ownership of a connected blocking socket; closes it when even the
 // handle cannot be made.

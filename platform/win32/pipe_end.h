@@ -7,12 +7,9 @@
 #include <cstdint>
 #include <mutex>
 
-#include "platform/handle_table.h"
+#include "platform/pipe_ends.h"
 
 namespace Lyra::Platform {
-
-// Client ends go one way; a served end (PipeListener) both reads and writes.
-enum class PipeEndUse { Read, Write, ReadWrite };
 
 class PipeEnd {
 public:
@@ -40,8 +37,6 @@ private:
     // Message pipes keep frames whole; writers take turns on byte pipes too.
     std::mutex writeLock_;
 };
-
-HandleTable<PipeEnd>& PipeEnds();
 
 // Takes ownership of an overlapped pipe handle; closes it when even the
 // handle cannot be made.
