@@ -32,12 +32,13 @@ Thread::Thread(Body body) : body_(std::move(body)), environment_(Environment::Ge
 
 Thread::~Thread() {
     // A thread that never started is unknown to the model.
-    if (id_ == 0) return;
+    if (!started_) return;
     const LY_THREADINGMODEL& model = environment_->ThreadingModel();
     model.DeleteThreadCallback(id_, model.UserParam);
 }
 
 void Thread::Join() const {
+    if (!started_) return;
     const LY_THREADINGMODEL& model = environment_->ThreadingModel();
     model.JoinThreadCallback(id_, model.UserParam);
 }
@@ -47,9 +48,17 @@ void Thread::Start() {
         StartRecord{this, std::make_shared<Event>(), environment_->shared_from_this()});
     const std::shared_ptr<Event> started = record->started;
     const LY_THREADINGMODEL& model = environment_->ThreadingModel();
-    id_ = model.CreateThreadCallback(&Thread::ThreadEntry, record.get(), model.UserParam);
-    if (id_ == 0) throw APIException("Failed to start a library thread", LY_RESULT_UNKNOWNERROR);
+    try {
+        id_ = model.CreateThreadCallback(&Thread::ThreadEntry, record.get(), model.UserParam);
+    } catch (...) {
+        // Every id a model returns is an id, 0 included, so a model that
+        // cannot start a thread has only a throw to say so. Having thrown,
+        // it runs nothing, and the record is still ours to free.
+        throw APIException("Failed to start a library thread", LY_RESULT_UNKNOWNERROR);
+    }
+    // From here the new thread owns the record, and may already wait on it.
     record.release();
+    started_ = true;
     environment_->Threads().Add(id_, shared_from_this());
     started->Set();
 }

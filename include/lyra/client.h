@@ -202,7 +202,8 @@ typedef struct LY_LOGGINGMODEL {
     void* UserParam;
 } LY_LOGGINGMODEL;
 
-/* Threading. */
+/* Threading. Every id that CreateThreadCallback returns, 0 included, names a
+ * thread it started; a model that cannot start a thread throws instead. */
 typedef void (*LY_THREADENTRY)(void* argument);
 typedef uint32_t (*LY_CREATETHREADCALLBACK)(LY_THREADENTRY entry, void* argument, void* userParam);
 typedef uint32_t (*LY_GETCURRENTTHREADIDCALLBACK)(void* userParam);
