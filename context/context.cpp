@@ -27,7 +27,7 @@ constexpr int kReleasePollIntervalMs = 100;  // LY_RELEASE_POLL_INTERVAL_MS
 
 Context::Context(bool trackObjects)
     : name_("Context_" + std::to_string(g_nameCounter.fetch_add(1))), trackObjects_(trackObjects) {
-    logger_.emplace([this] { return GetName(); }, "Context");
+    logger_.emplace(this, "Context");
 }
 
 Context::~Context() = default;

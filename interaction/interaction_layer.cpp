@@ -19,7 +19,7 @@ void SetInteger(IInteractionObject& object, const char* name, int value) {
 InteractionLayer::InteractionLayer(Context* context, std::shared_ptr<ITransportLayer> transport)
     : context_(context),
       transport_(std::move(transport)),
-      logger_([context] { return context->GetName(); }, "InteractionLayer") {
+      logger_(context, "InteractionLayer") {
     const auto scheduler = context_->GetScheduler();
     defaultDispatcher_ = std::make_unique<SchedulingDispatcher<MessagePtr>>(
         "Default Message Dispatcher", scheduler, [this](const MessagePtr& message) { HandleMessage(message); });

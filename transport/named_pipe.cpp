@@ -24,7 +24,7 @@ BinaryStream StreamOf(FramePayload&& payload) {
 unsigned PublisherCountFor(unsigned hardwareThreads) noexcept { return std::max(1u, hardwareThreads); }
 
 NamedPipe::NamedPipe(Context* owner, std::string path, Platform::PipeAccess mode)
-    : mode_(mode), path_(std::move(path)), logger_([owner] { return owner->GetName(); }, "NamedPipe") {}
+    : mode_(mode), path_(std::move(path)), logger_(owner, "NamedPipe") {}
 
 NamedPipe::~NamedPipe() { Close(); }
 

@@ -8,7 +8,7 @@ NamedPipeConnection::NamedPipeConnection(Context* owner, const std::string& base
     : ConnectionBase(baseName),
       readEnd_(std::make_shared<NamedPipe>(owner, baseName + LY_OUTPUT_PIPE_SUFFIX, Platform::PipeAccess::Read)),
       writeEnd_(std::make_shared<NamedPipe>(owner, baseName + LY_INPUT_PIPE_SUFFIX, Platform::PipeAccess::Write)),
-      logger_([owner] { return owner->GetName(); }, "NamedPipeConnection") {}
+      logger_(owner, "NamedPipeConnection") {}
 
 bool NamedPipeConnection::Open() {
     if (!readEnd_->Open([this](const BinaryStream& payload) { Forward(payload); })) return false;

@@ -25,7 +25,7 @@ void CheckServerVersion(int major) {
 }
 
 NamedPipeConnector::NamedPipeConnector(Context* owner)
-    : owner_(owner), logger_([owner] { return owner->GetName(); }, "NamedPipeConnector") {}
+    : owner_(owner), logger_(owner, "NamedPipeConnector") {}
 
 bool NamedPipeConnector::Connect(std::shared_ptr<IConnection>& connection, const std::string& clientId) {
     int major = 0;

@@ -33,7 +33,7 @@ TransportLayer::TransportLayer(Context* owner)
       stateHandlers_(std::make_shared<ConnectionStateHandlerRegistry>()),
       renewedHandlers_(std::make_shared<ConnectionRenewedHandlerRegistry>()),
       deliveries_(std::make_shared<PendingDeliveries>()),
-      logger_([owner] { return owner->GetName(); }, "TransportLayer") {}
+      logger_(owner, "TransportLayer") {}
 
 TransportLayer::~TransportLayer() { Shutdown(); }
 

@@ -14,6 +14,7 @@
 #include "transport/frame_format.h"
 #include "transport/frame_writer.h"
 #include "transport/named_pipe.h"
+#include "transport/named_pipe_connection.h"
 
 #ifdef __linux__
 #include <filesystem>
@@ -178,3 +179,11 @@ TEST_F(TransportTest, LibraryThreadsCarryTheirNames) {
     }
 }
 #endif
+
+TEST(NamedPipeConnection, WithoutAnOwnerLogsUnderItsBareName) {
+    ScopedEnvironment environment;
+    ASSERT_EQ(environment.result, LY_RESULT_OK);
+    Lyra::NamedPipeConnection connection(nullptr, "Lyra_Unowned");
+    connection.Close();
+    EXPECT_TRUE(environment.log.Contains(LY_LOGLEVEL_INFO, "NamedPipeConnection", "Closing named pipe connection..."));
+}
