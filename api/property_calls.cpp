@@ -3,26 +3,13 @@
 #include "api/exceptions.h"
 
 namespace Lyra {
+namespace {
 
-lyProperty* FindProperty(LY_CONSTHANDLE object, const char* name) {
+lyProperty* PropertyOf(LY_CONSTHANDLE object, const char* name) {
     lyProperty* property = nullptr;
     ThrowIfFailed(lyGetProperty(object, &property, name));
     return property;
 }
-
-void ReadIntegerProperty(LY_CONSTHANDLE object, const char* name, int* value) {
-    ThrowIfFailed(lyGetPropertyValueAsInteger(FindProperty(object, name), value));
-}
-
-void ReadRealProperty(LY_CONSTHANDLE object, const char* name, double* value) {
-    ThrowIfFailed(lyGetPropertyValueAsReal(FindProperty(object, name), value));
-}
-
-void ReadObjectProperty(LY_CONSTHANDLE object, const char* name, ScopedHandle& value) {
-    ThrowIfFailed(lyGetPropertyValueAsObject(FindProperty(object, name), value.Out()));
-}
-
-namespace {
 
 lyProperty* AddProperty(LY_HANDLE object, const char* name) {
     lyProperty* property = nullptr;
@@ -31,6 +18,18 @@ lyProperty* AddProperty(LY_HANDLE object, const char* name) {
 }
 
 }  // namespace
+
+void ReadIntegerProperty(LY_CONSTHANDLE object, const char* name, int* value) {
+    ThrowIfFailed(lyGetPropertyValueAsInteger(PropertyOf(object, name), value));
+}
+
+void ReadRealProperty(LY_CONSTHANDLE object, const char* name, double* value) {
+    ThrowIfFailed(lyGetPropertyValueAsReal(PropertyOf(object, name), value));
+}
+
+void ReadObjectProperty(LY_CONSTHANDLE object, const char* name, ScopedHandle& value) {
+    ThrowIfFailed(lyGetPropertyValueAsObject(PropertyOf(object, name), value.Out()));
+}
 
 void AddIntegerProperty(LY_HANDLE object, const char* name, int value) {
     ThrowIfFailed(lySetPropertyValueAsInteger(AddProperty(object, name), value));

@@ -9,11 +9,8 @@
 
 namespace Lyra {
 
-// The property of that name; a missing one raises the lookup's 8.
-lyProperty* FindProperty(LY_CONSTHANDLE object, const char* name);
-
-// Each value is stored as soon as it is read, so a failing read leaves
-// what came before it stored.
+// A missing property raises the lookup's 8. Each value is stored as soon as
+// it is read, so a failing read leaves what came before it stored.
 void ReadIntegerProperty(LY_CONSTHANDLE object, const char* name, int* value);
 void ReadRealProperty(LY_CONSTHANDLE object, const char* name, double* value);
 // A handle of the object the property holds, into `value`.
