@@ -32,8 +32,7 @@ LY_RESULT lyGetCommandType(LY_CONSTHANDLE hCommand, LY_COMMANDTYPE* pCommandType
 }
 
 LY_RESULT lyGetCommandType_impl(LY_CONSTHANDLE hCommand, LY_COMMANDTYPE* pCommandType) {
-    *pCommandType = static_cast<LY_COMMANDTYPE>(ReadKindProperty(hCommand));
-    return LY_RESULT_OK;
+    return ReadKindProperty(hCommand, pCommandType);
 }
 
 LY_RESULT lySetCommandData(LY_HANDLE hCommand, LY_HANDLE hObject) {

@@ -146,19 +146,7 @@ TEST_P(DeliveryTest, ReachesHandlersWhereTheModeRunsThem) {
     for (const Completion& completion : committed_.seen.Values()) EXPECT_EQ(completion.result, LY_RESULT_OK);
 }
 
-std::string ModeName(const ::testing::TestParamInfo<LY_SCHEDULINGMODE>& info) {
-    switch (info.param) {
-        case LY_SCHEDULINGMODE_DIRECTCALL: return "DirectCall";
-        case LY_SCHEDULINGMODE_USERFRAME: return "UserFrame";
-        case LY_SCHEDULINGMODE_CUSTOM: return "Custom";
-    }
-    return "Unknown";
-}
-
-INSTANTIATE_TEST_SUITE_P(SchedulingModes, DeliveryTest,
-                         ::testing::Values(LY_SCHEDULINGMODE_DIRECTCALL, LY_SCHEDULINGMODE_USERFRAME,
-                                           LY_SCHEDULINGMODE_CUSTOM),
-                         ModeName);
+INSTANTIATE_TEST_SUITE_P(SchedulingModes, DeliveryTest, LY_EVERY_SCHEDULING_MODE, SchedulingModeName);
 
 }  // namespace
 }  // namespace LyraTest
