@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "api/exceptions.h"
+#include "api/common/exceptions.h"
 #include "api/invalid_argument_handler.h"
 #include "environment/environment.h"
 #include "environment/logging.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "api/address_text.h"
+#include "api/common/address_text.h"
 #include "objects/object_header.h"
 
 namespace Lyra {

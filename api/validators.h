@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "api/exceptions.h"
+#include "api/common/exceptions.h"
 #include "lyra/client.h"
 
 namespace Lyra {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <functional>
 
-#include "api/address_text.h"
-#include "api/exceptions.h"
+#include "api/common/address_text.h"
+#include "api/common/exceptions.h"
 #include "context/user_frame_scheduler.h"
 #include "interaction/interaction_layer.h"
 #include "environment/environment.h"

@@ -5,7 +5,7 @@
 #include "api/frame.h"
 #include "api/handle_array.h"
 #include "api/hooks.h"
-#include "api/size_protocol.h"
+#include "api/common/size_protocol.h"
 #include "api/validators.h"
 #include "context/context.h"
 #include "environment/thread.h"

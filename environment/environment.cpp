@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "api/exceptions.h"
+#include "api/common/exceptions.h"
 #include "api/frame.h"
 #include "environment/builtin_threading_model.h"
 #include "environment/logging.h"

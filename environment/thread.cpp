@@ -1,6 +1,6 @@
 #include "environment/thread.h"
 
-#include "api/exceptions.h"
+#include "api/common/exceptions.h"
 #include "context/event.h"
 #include "environment/environment.h"
 #include "environment/thread_registry.h"

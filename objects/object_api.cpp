@@ -2,7 +2,7 @@
 // write it as text, read its type and type name.
 #include "api/frame.h"
 #include "api/hooks.h"
-#include "api/size_protocol.h"
+#include "api/common/size_protocol.h"
 #include "api/validators.h"
 #include "context/context.h"
 #include "objects/interaction_object.h"

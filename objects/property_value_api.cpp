@@ -4,7 +4,7 @@
 
 #include "api/frame.h"
 #include "api/hooks.h"
-#include "api/size_protocol.h"
+#include "api/common/size_protocol.h"
 #include "api/validators.h"
 #include "objects/interaction_object.h"
 #include "objects/property.h"

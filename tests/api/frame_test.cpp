@@ -5,7 +5,7 @@
 
 #include <stdexcept>
 
-#include "api/exceptions.h"
+#include "api/common/exceptions.h"
 #include "environment/thread_hooks.h"
 #include "lyra/client.h"
 #include "tests/support/log_capture.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "api/size_protocol.h"
+#include "api/common/size_protocol.h"
 
 using namespace Lyra;
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <functional>
 
-#include "api/address_text.h"
+#include "api/common/address_text.h"
 #include "api/validators.h"
 #include "objects/object_header.h"
 

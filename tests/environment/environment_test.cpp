@@ -2,7 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "api/exceptions.h"
+#include "api/common/exceptions.h"
 #include "environment/environment.h"
 #include "lyra/client.h"
 #include "tests/support/log_capture.h"

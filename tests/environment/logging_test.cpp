@@ -2,7 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "api/exceptions.h"
+#include "api/common/exceptions.h"
 #include "environment/component_logger.h"
 #include "environment/logging.h"
 #include "environment/thread_hooks.h"

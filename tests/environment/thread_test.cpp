@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "api/exceptions.h"
+#include "api/common/exceptions.h"
 #include "context/event.h"
 #include "environment/builtin_threading_model.h"
 #include "environment/environment.h"

@@ -6,7 +6,7 @@
 #include <condition_variable>
 #include <optional>
 
-#include "api/exceptions.h"
+#include "api/common/exceptions.h"
 #include "context/context.h"
 #include "interaction/interaction_layer.h"
 #include "objects/named_properties.h"

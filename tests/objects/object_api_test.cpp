@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "api/address_text.h"
+#include "api/common/address_text.h"
 #include "objects/property_handle.h"
 #include "objects/text_format.h"
 #include "tests/objects/object_api_fixture.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "api/address_text.h"
+#include "api/common/address_text.h"
 #include "objects/property_handle.h"
 #include "tests/objects/object_api_fixture.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "api/address_text.h"
+#include "api/common/address_text.h"
 #include "objects/property.h"
 #include "objects/property_bag.h"
 #include "tests/objects/test_object.h"

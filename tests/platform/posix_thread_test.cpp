@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "api/exceptions.h"
+#include "api/common/exceptions.h"
 #include "context/event.h"
 #include "environment/thread.h"
 #include "lyra/client.h"

@@ -4,7 +4,7 @@
 // deeply (or in a cycle) are refused when written or copied.
 #include <gtest/gtest.h>
 
-#include "api/exceptions.h"
+#include "api/common/exceptions.h"
 #include "objects/message.h"
 #include "objects/named_properties.h"
 #include "objects/notification.h"

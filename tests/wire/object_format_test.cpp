@@ -2,7 +2,7 @@
 // kind of object and value read back the way it was written.
 #include <gtest/gtest.h>
 
-#include "api/exceptions.h"
+#include "api/common/exceptions.h"
 #include "objects/async_data.h"
 #include "objects/behavior.h"
 #include "objects/bounds.h"
