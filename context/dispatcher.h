@@ -11,7 +11,7 @@
 #include <string>
 #include <utility>
 
-#include "context/event.h"
+#include "environment/event.h"
 #include "context/queue_work_item_store.h"
 #include "context/work_item_store.h"
 #include "environment/thread.h"

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "context/event.h"
+#include "environment/event.h"
 #include "platform/platform.h"
 
 namespace Lyra {

@@ -1,7 +1,7 @@
 #include "environment/thread.h"
 
 #include "api/common/exceptions.h"
-#include "context/event.h"
+#include "environment/event.h"
 #include "environment/environment.h"
 #include "environment/thread_registry.h"
 #include "platform/platform.h"

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "context/context.h"
-#include "context/event.h"
+#include "environment/event.h"
 #include "environment/environment.h"
 #include "environment/thread.h"
 #include "platform/platform.h"

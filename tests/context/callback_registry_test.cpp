@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "context/callback_registry.h"
-#include "context/event.h"
+#include "environment/event.h"
 #include "environment/thread_hooks.h"
 
 using namespace Lyra;

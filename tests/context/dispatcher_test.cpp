@@ -14,7 +14,7 @@
 
 #include "context/direct_call_scheduler.h"
 #include "context/dispatcher.h"
-#include "context/event.h"
+#include "environment/event.h"
 #include "context/ordered_queue_work_item_store.h"
 #include "context/queue_work_item_store.h"
 #include "context/scheduling_dispatcher.h"

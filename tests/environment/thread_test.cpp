@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "api/common/exceptions.h"
-#include "context/event.h"
+#include "environment/event.h"
 #include "environment/builtin_threading_model.h"
 #include "environment/environment.h"
 #include "environment/thread.h"

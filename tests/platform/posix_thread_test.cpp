@@ -9,7 +9,7 @@
 #include <string>
 
 #include "api/common/exceptions.h"
-#include "context/event.h"
+#include "environment/event.h"
 #include "environment/thread.h"
 #include "lyra/client.h"
 #include "platform/platform.h"

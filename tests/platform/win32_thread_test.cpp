@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "context/event.h"
+#include "environment/event.h"
 #include "platform/platform.h"
 
 namespace {
