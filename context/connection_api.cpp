@@ -2,7 +2,7 @@
 #include "api/frame.h"
 #include "api/hooks.h"
 #include "api/validators.h"
-#include "context/callback_handler.h"
+#include "context/dispatch/callback_handler.h"
 #include "context/context.h"
 #include "environment/thread.h"
 

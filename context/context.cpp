@@ -5,7 +5,7 @@
 
 #include "api/common/address_text.h"
 #include "api/common/exceptions.h"
-#include "context/user_frame_scheduler.h"
+#include "context/dispatch/user_frame_scheduler.h"
 #include "interaction/interaction_layer.h"
 #include "environment/environment.h"
 #include "environment/thread.h"

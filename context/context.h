@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "context/scheduler.h"
+#include "context/dispatch/scheduler.h"
 #include "environment/component_logger.h"
 #include "lyra/client.hpp"
 #include "objects/object_header.h"

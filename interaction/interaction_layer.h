@@ -10,10 +10,10 @@
 #include <mutex>
 #include <string>
 
-#include "context/callback_registry.h"
-#include "context/ordered_queue_work_item_store.h"
-#include "context/scheduling_dispatcher.h"
-#include "context/single_item_store.h"
+#include "context/dispatch/callback_registry.h"
+#include "context/dispatch/ordered_queue_work_item_store.h"
+#include "context/dispatch/scheduling_dispatcher.h"
+#include "context/dispatch/single_item_store.h"
 #include "environment/component_logger.h"
 #include "lyra/client.hpp"
 #include "objects/binary_stream.h"

@@ -10,8 +10,8 @@
 #include <mutex>
 #include <vector>
 
-#include "context/callback_registry.h"
-#include "context/scheduling_dispatcher.h"
+#include "context/dispatch/callback_registry.h"
+#include "context/dispatch/scheduling_dispatcher.h"
 #include "environment/component_logger.h"
 #include "lyra/client.hpp"
 #include "transport/connection.h"

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "context/callback_registry.h"
+#include "context/dispatch/callback_registry.h"
 #include "environment/event.h"
 #include "environment/thread_hooks.h"
 

@@ -4,9 +4,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "context/custom_scheduler.h"
-#include "context/direct_call_scheduler.h"
-#include "context/user_frame_scheduler.h"
+#include "context/dispatch/custom_scheduler.h"
+#include "context/dispatch/direct_call_scheduler.h"
+#include "context/dispatch/user_frame_scheduler.h"
 
 using namespace Lyra;
 

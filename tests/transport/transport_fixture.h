@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "context/callback_handler.h"
+#include "context/dispatch/callback_handler.h"
 #include "context/context.h"
 #include "lyra/client.h"
 #include "objects/binary_stream.h"

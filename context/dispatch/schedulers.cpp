@@ -1,8 +1,8 @@
 #include <memory>
 
-#include "context/custom_scheduler.h"
-#include "context/direct_call_scheduler.h"
-#include "context/user_frame_scheduler.h"
+#include "context/dispatch/custom_scheduler.h"
+#include "context/dispatch/direct_call_scheduler.h"
+#include "context/dispatch/user_frame_scheduler.h"
 
 namespace Lyra {
 

@@ -12,8 +12,8 @@
 #include <utility>
 
 #include "environment/event.h"
-#include "context/queue_work_item_store.h"
-#include "context/work_item_store.h"
+#include "context/dispatch/queue_work_item_store.h"
+#include "context/dispatch/work_item_store.h"
 #include "environment/thread.h"
 #include "platform/platform.h"
 
