@@ -28,14 +28,6 @@ LY_RESULT ReportPointer(const E* exception, const char* functionName, LY_RESULT 
 
 }  // namespace
 
-void CheckEnvironmentInitialized() {
-    if (Environment::Current() == nullptr) {
-        throw APIException(
-            "The Lyra client environment has not been initialized. Use lyInitializeLyra() prior to any other call.",
-            LY_RESULT_ENVIRONMENTNOTINITIALIZED);
-    }
-}
-
 void LogApiError(const char* message, const char* functionName) noexcept {
     try {
         std::string text = std::string(message) + " @ " + functionName;
