@@ -15,12 +15,16 @@
 #include "lyra/client.hpp"
 #include "objects/object_header.h"
 #include "objects/property_pool.h"
+#include "transport/transport_owner.h"
 
 namespace Lyra {
 
 class Environment;
 
-class Context final : public ObjectHeader<Context>, public std::enable_shared_from_this<Context>, public IContext {
+class Context final : public ObjectHeader<Context>,
+                      public std::enable_shared_from_this<Context>,
+                      public IContext,
+                      public ITransportOwner {
 public:
     static constexpr uint32_t ObjectTag() noexcept { return LY_CONTEXT_TAG; }
 
@@ -48,10 +52,10 @@ public:
     std::shared_ptr<IScheduler> GetScheduler() override { return scheduler_; }
 
     lyContext* GetHandle() noexcept;
-    std::shared_ptr<PropertyBag> GetParams() const;
-    std::string GetName() const;
+    std::shared_ptr<PropertyBag> GetParams() const override;
+    std::string GetName() const override;
     void SetName(const std::string& name);
-    std::string GetAgentId() const;
+    std::string GetAgentId() const override;
     int32_t GetLiveObjectCount() const noexcept { return liveObjectCount_.load(); }
 
     // False when the wait for the objects ran out; the context then stays running.
@@ -62,7 +66,7 @@ public:
 
     // Runs the application's queued jobs on the calling thread (user frame);
     // a job that throws does not keep the others from running.
-    void PumpScheduledJobs() noexcept;
+    void PumpScheduledJobs() noexcept override;
 
 private:
     void Initialize();

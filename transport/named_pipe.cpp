@@ -5,7 +5,6 @@
 #include <stdexcept>
 #include <thread>
 
-#include "context/context.h"
 #include "environment/thread.h"
 #include "transport/frame_format.h"
 #include "transport/frame_writer.h"
@@ -23,7 +22,7 @@ BinaryStream StreamOf(FramePayload&& payload) {
 
 unsigned PublisherCountFor(unsigned hardwareThreads) noexcept { return std::max(1u, hardwareThreads); }
 
-NamedPipe::NamedPipe(Context* owner, std::string path, Platform::PipeAccess mode)
+NamedPipe::NamedPipe(ITransportOwner* owner, std::string path, Platform::PipeAccess mode)
     : mode_(mode), path_(std::move(path)), logger_(owner, "NamedPipe") {}
 
 NamedPipe::~NamedPipe() { Close(); }

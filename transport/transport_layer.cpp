@@ -3,7 +3,6 @@
 #include <stdexcept>
 #include <utility>
 
-#include "context/context.h"
 #include "environment/event.h"
 #include "environment/environment.h"
 #include "environment/thread.h"
@@ -28,7 +27,7 @@ constexpr uint32_t kDeliveryPollMs = 5;
 
 }  // namespace
 
-TransportLayer::TransportLayer(Context* owner)
+TransportLayer::TransportLayer(ITransportOwner* owner)
     : owner_(owner),
       stateHandlers_(std::make_shared<ConnectionStateHandlerRegistry>()),
       renewedHandlers_(std::make_shared<ConnectionRenewedHandlerRegistry>()),
