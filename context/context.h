@@ -12,6 +12,7 @@
 
 #include "context/dispatch/scheduler.h"
 #include "environment/component_logger.h"
+#include "interaction/interaction_owner.h"
 #include "lyra/client.hpp"
 #include "objects/object_header.h"
 #include "objects/property_pool.h"
@@ -24,7 +25,8 @@ class Environment;
 class Context final : public ObjectHeader<Context>,
                       public std::enable_shared_from_this<Context>,
                       public IContext,
-                      public ITransportOwner {
+                      public ITransportOwner,
+                      public IInteractionOwner {
 public:
     static constexpr uint32_t ObjectTag() noexcept { return LY_CONTEXT_TAG; }
 
@@ -50,6 +52,7 @@ public:
                                                      const std::shared_ptr<IInteractionObject>& source) override;
     bool PerformScheduledJobs() override;
     std::shared_ptr<IScheduler> GetScheduler() override { return scheduler_; }
+    std::weak_ptr<IContext> WeakContext() override { return weak_from_this(); }
 
     lyContext* GetHandle() noexcept;
     std::shared_ptr<PropertyBag> GetParams() const override;

@@ -15,18 +15,18 @@
 #include "context/dispatch/scheduling_dispatcher.h"
 #include "context/dispatch/single_item_store.h"
 #include "environment/component_logger.h"
+#include "interaction/interaction_owner.h"
 #include "lyra/client.hpp"
 #include "objects/binary_stream.h"
 #include "objects/message.h"
 
 namespace Lyra {
 
-class Context;
 class PropertyBag;
 
 class InteractionLayer final : public IInteractionLayer {
 public:
-    InteractionLayer(Context* context, std::shared_ptr<ITransportLayer> transport);
+    InteractionLayer(IInteractionOwner* owner, std::shared_ptr<ITransportLayer> transport);
     ~InteractionLayer() override;
 
     int RegisterMessageHandler(LY_MESSAGETYPE messageType, const std::shared_ptr<IInteractionObject>& options,
@@ -86,7 +86,7 @@ private:
     std::shared_ptr<IContext> SharedContext() const;
 
     std::atomic<int32_t> running_{1};
-    Context* const context_;
+    IInteractionOwner* const owner_;
     const std::shared_ptr<ITransportLayer> transport_;
     int stateHandlerTicket_ = 0;
     int renewedHandlerTicket_ = 0;

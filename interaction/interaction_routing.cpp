@@ -1,6 +1,5 @@
 // The interaction layer: receiving, routing, registrations and the
 // reaction to the connection.
-#include "context/context.h"
 #include "interaction/interaction_layer.h"
 #include "objects/async_data.h"
 #include "objects/command.h"
@@ -39,7 +38,7 @@ void InteractionLayer::OnDataReceived(const BinaryStream& frame) {
 // logged and dropped, and the connection goes on.
 void InteractionLayer::OnStreamReceived(const ReceivedFrame& frame) {
     if (frame.connection != connection_.load()) return;
-    const auto context = context_->weak_from_this().lock();
+    const auto context = owner_->WeakContext().lock();
     if (!context) return;
     BinaryStream bytes = frame.bytes;
     MessagePtr message;
@@ -165,7 +164,7 @@ void InteractionLayer::ExecuteRegistrationCommand(LY_COMMANDTYPE commandType, co
     const auto context = SharedContext();
     auto data = PropertyBag::Create(context, LY_PROPERTYBAGTYPE_OBJECT, false);
     SetStringProperty(*data, "TargetProcessId", targetProcessId);
-    SetStringProperty(*data, "AgentId", context_->GetAgentId());
+    SetStringProperty(*data, "AgentId", owner_->GetAgentId());
     auto command = Command::Create(context, commandType);
     SetObjectProperty(*command, "Data", data);
     SendRequest(LY_REQUESTTYPE_COMMAND, command,
