@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/pipe_server.h"
 #include "platform/platform.h"
-#include "platform/posix/pipe_server.h"
 #include "tests/platform/temporary_directory.h"
 #include "transport/frame_writer.h"
 

@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/pipe_server.h"
 #include "platform/platform.h"
-#include "platform/win32/pipe_server.h"
 #include "transport/frame_writer.h"
 
 using namespace Lyra::Platform;
