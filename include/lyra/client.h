@@ -8,6 +8,9 @@
 #ifndef LYRA_CLIENT_H
 #define LYRA_CLIENT_H
 
+/* Laid out by hand: clang-format cannot read the enumerations LY_ENUM makes. */
+/* clang-format off */
+
 #include <stddef.h>
 #include <stdint.h>
 

@@ -4,6 +4,9 @@
  * This file deliberately has no include guard.
  */
 
+/* A table, laid out by hand. */
+/* clang-format off */
+
 /* Environment */
 LY_OPERATION(InitializeLyra, (LY_LYRACOMPONENTOVERRIDEFLAGS overrideFlags, const LY_LOGGINGMODEL* pLoggingModel,
                               const LY_THREADINGMODEL* pThreadingModel, const LY_SCHEDULINGMODEL* pSchedulingModel,

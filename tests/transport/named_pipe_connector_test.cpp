@@ -145,10 +145,12 @@ TEST(ConnectorPipe, ErrorTexts) {
 }
 
 TEST(ConnectorPipe, VersionTextIsReadLikeStoi) {
+    // clang-format off
     const std::pair<const char*, std::optional<int>> cases[] = {
         {"1", 1},     {" 1x", 1},         {"+1", 1},           {"-1", -1},          {"abc", std::nullopt},
         {"", std::nullopt}, {"2147483647", 2147483647}, {"2147483648", std::nullopt}, {"x1", std::nullopt},
     };
+    // clang-format on
     for (const auto& [text, expected] : cases) EXPECT_EQ(Lyra::ParseDecimalInt(text), expected) << '"' << text << '"';
 }
 

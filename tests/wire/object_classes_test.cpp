@@ -56,6 +56,7 @@ protected:
 };
 
 TEST_F(ObjectClassesTest, TypesTagsAndBuiltInProperties) {
+    // clang-format off
     const std::vector<ClassCase> cases = {
         {Lyra::Behavior::Create(context, LY_BEHAVIORTYPE_PANNABLE), LY_INTERACTIONOBJECTTYPE_BEHAVIOR, 0x305D0005,
          "Behavior", {{100, kBuiltIn}, {9, kBuiltIn}}},
@@ -73,6 +74,7 @@ TEST_F(ObjectClassesTest, TypesTagsAndBuiltInProperties) {
         {Lyra::MessageHeader::Create(context, LY_MESSAGETYPE_EVENT), LY_INTERACTIONOBJECTTYPE_MESSAGEHEADER,
          0x30DD9681, "MessageHeader", {{95, kBuiltIn}, {93, kBuiltIn}}},
     };
+    // clang-format on
     for (const ClassCase& c : cases) {
         EXPECT_EQ(c.object->GetType(), c.type) << c.typeName;
         EXPECT_EQ(c.object->GetTypeName(), c.typeName);

@@ -98,6 +98,7 @@ TEST_F(ObjectFormatTest, ValuesOfEveryKindSerializeToTheExpectedBytes) {
     auto keyed = Bag(LY_PROPERTYBAGTYPE_OBJECT, true);
     Lyra::FindOrCreateProperty(*keyed, "key").SetIntegerValue(1);
     Lyra::SetObjectProperty(*bag, "k", keyed);
+    // clang-format off
     EXPECT_EQ(Serialized(*bag), WireBytes()
                                     .U32(6)
                                     .Str("r").Typed(4).F64(2.5)
@@ -107,10 +108,12 @@ TEST_F(ObjectFormatTest, ValuesOfEveryKindSerializeToTheExpectedBytes) {
                                     .Str("o").Typed(2).U32(1).Str("n").Int(-2)
                                     .Str("k").U32(1).Int(1)
                                     .Get());
+    // clang-format on
 }
 
 TEST_F(ObjectFormatTest, NewMessageSerializesToItsHeaderAndEmptyBody) {
     const auto message = Lyra::Message::Create(context, LY_MESSAGETYPE_QUERY);
+    // clang-format off
     EXPECT_EQ(Serialized(*message), WireBytes()
                                         .U32(2)
                                         .Literal(0).Typed(2).U32(2)
@@ -118,6 +121,7 @@ TEST_F(ObjectFormatTest, NewMessageSerializesToItsHeaderAndEmptyBody) {
                                         .Literal(93).Empty()
                                         .Literal(1).Empty()
                                         .Get());
+    // clang-format on
 }
 
 // Header names by index; metadata names are own names, written as strings.
@@ -129,6 +133,7 @@ TEST_F(ObjectFormatTest, RequestCarryingACommandIs148Bytes) {
     Lyra::SetObjectProperty(*message->GetHeader(), "Metadata", metadata);
     message->body->SetObjectValue(Lyra::Command::Create(context, LY_COMMANDTYPE_LAUNCHCONFIGURATIONTOOL));
 
+    // clang-format off
     const Bytes expected = WireBytes()
                                .U32(2)
                                .Literal(0).Typed(2).U32(2)
@@ -140,11 +145,13 @@ TEST_F(ObjectFormatTest, RequestCarryingACommandIs148Bytes) {
                                .Literal(97).Int(14)
                                .Literal(9).Empty()
                                .Get();
+    // clang-format on
     EXPECT_EQ(expected.size(), 148u);
     EXPECT_EQ(Serialized(*message), expected);
 }
 
 TEST_F(ObjectFormatTest, ReaderTurnsNamesListsAndIndexNamesIntoBags) {
+    // clang-format off
     const auto bag = Read(WireBytes()
                               .U32(5)
                               .Str("zero").U32(0)
@@ -153,6 +160,7 @@ TEST_F(ObjectFormatTest, ReaderTurnsNamesListsAndIndexNamesIntoBags) {
                               .Str("dup").Int(2)
                               .Literal(97).Int(3)
                               .Get());
+    // clang-format on
     EXPECT_EQ(Describe(*bag), "{zero=[],negative=[],dup=i1,dup=i2,CommandType=i3}");
     for (const Property* property : bag->GetProperties()) {
         EXPECT_EQ(property->literalIndex, Lyra::LY_NO_LITERAL_INDEX);
