@@ -1,6 +1,6 @@
 #include "api/property_calls.h"
 
-#include "api/exceptions.h"
+#include "api/common/exceptions.h"
 
 namespace Lyra {
 namespace {

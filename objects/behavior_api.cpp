@@ -8,7 +8,7 @@
 #include <limits>
 #include <optional>
 
-#include "api/exceptions.h"
+#include "api/common/exceptions.h"
 #include "api/frame.h"
 #include "api/hooks.h"
 #include "api/property_calls.h"

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "api/address_text.h"
+#include "api/common/address_text.h"
 #include "lyra/client.h"
 #include "objects/behavior.h"
 #include "tests/objects/object_api_fixture.h"

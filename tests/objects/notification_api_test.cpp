@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "api/address_text.h"
+#include "api/common/address_text.h"
 #include "lyra/client.h"
 #include "objects/notification.h"
 #include "tests/objects/object_api_fixture.h"
