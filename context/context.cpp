@@ -6,9 +6,9 @@
 #include "api/common/address_text.h"
 #include "api/common/exceptions.h"
 #include "context/dispatch/user_frame_scheduler.h"
-#include "interaction/interaction_layer.h"
 #include "environment/environment.h"
 #include "environment/thread.h"
+#include "interaction/interaction_layer.h"
 #include "objects/object_factories.h"
 #include "objects/property_bag.h"
 #include "objects/text_format.h"
@@ -195,8 +195,7 @@ bool Context::WaitForRelease(int timeoutMs, bool logLeaks) {
             Log(LY_LOGLEVEL_WARNING, "All interaction objects have not yet been released, waiting...\n" +
                                          std::to_string(count) + " interaction objects have not yet been released");
         }
-        Platform::SleepMilliseconds(
-            static_cast<uint32_t>(std::min<double>(kReleasePollIntervalMs, deadline - now)));
+        Platform::SleepMilliseconds(static_cast<uint32_t>(std::min<double>(kReleasePollIntervalMs, deadline - now)));
     }
     Log(LY_LOGLEVEL_INFO, "All interaction objects have been released!");
     return true;
@@ -211,8 +210,8 @@ void Context::ReportLeaks(bool logLeaks) {
     // Formatted outside the tracking lock: an object dropped meanwhile must be
     // free to unregister.
     const auto objects = LockTrackedObjects();
-    std::string text = "Detected leaking objects.\nDetected " + std::to_string(liveObjectCount_.load()) +
-                       " leaking objects.\n";
+    std::string text =
+        "Detected leaking objects.\nDetected " + std::to_string(liveObjectCount_.load()) + " leaking objects.\n";
     for (const auto& object : objects) text += FormatObjectAsString(*object) + "\n";
     Log(LY_LOGLEVEL_WARNING, text);
 }

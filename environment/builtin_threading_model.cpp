@@ -91,7 +91,7 @@ void BuiltinDestroyThreadingModel(void* userParam) { delete static_cast<BuiltinT
 }  // namespace
 
 void InstallBuiltinThreadingModel(LY_THREADINGMODEL* model) {
-    *model = {&BuiltinCreateThread, &BuiltinGetCurrentThreadId, &BuiltinJoinThread,
+    *model = {&BuiltinCreateThread, &BuiltinGetCurrentThreadId,    &BuiltinJoinThread,
               &BuiltinDeleteThread, &BuiltinDestroyThreadingModel, new BuiltinThreadTable};
 }
 

@@ -1,8 +1,8 @@
 #include "environment/thread.h"
 
 #include "api/common/exceptions.h"
-#include "environment/event.h"
 #include "environment/environment.h"
+#include "environment/event.h"
 #include "environment/thread_registry.h"
 #include "platform/platform.h"
 
@@ -44,8 +44,8 @@ void Thread::Join() const {
 }
 
 void Thread::Start() {
-    auto record = std::make_unique<StartRecord>(
-        StartRecord{this, std::make_shared<Event>(), environment_->shared_from_this()});
+    auto record =
+        std::make_unique<StartRecord>(StartRecord{this, std::make_shared<Event>(), environment_->shared_from_this()});
     const std::shared_ptr<Event> started = record->started;
     const LY_THREADINGMODEL& model = environment_->ThreadingModel();
     try {

@@ -16,9 +16,7 @@ void SetInteger(IInteractionObject& object, const char* name, int value) {
 }  // namespace
 
 InteractionLayer::InteractionLayer(IInteractionOwner* owner, std::shared_ptr<ITransportLayer> transport)
-    : owner_(owner),
-      transport_(std::move(transport)),
-      logger_(owner, "InteractionLayer") {
+    : owner_(owner), transport_(std::move(transport)), logger_(owner, "InteractionLayer") {
     const auto scheduler = owner_->GetScheduler();
     defaultDispatcher_ = std::make_unique<SchedulingDispatcher<MessagePtr>>(
         "Default Message Dispatcher", scheduler, [this](const MessagePtr& message) { HandleMessage(message); });
@@ -34,8 +32,8 @@ InteractionLayer::InteractionLayer(IInteractionOwner* owner, std::shared_ptr<ITr
     deserializationDispatcher_ = std::make_unique<SchedulingDispatcher<ReceivedFrame>>(
         "Message Deserialization", scheduler, [this](const ReceivedFrame& frame) { OnStreamReceived(frame); });
 
-    stateHandlerTicket_ = transport_->RegisterConnectionStateChangedHandler(
-        std::make_shared<CallbackHandler<void(LY_CONNECTIONSTATE)>>(
+    stateHandlerTicket_ =
+        transport_->RegisterConnectionStateChangedHandler(std::make_shared<CallbackHandler<void(LY_CONNECTIONSTATE)>>(
             [this](LY_CONNECTIONSTATE state) { OnConnectionStateChanged(state); }, nullptr, false));
     renewedHandlerTicket_ = transport_->RegisterConnectionRenewedHandler(
         std::make_shared<CallbackHandler<void()>>([this] { OnConnectionRenewed(); }, nullptr, false));

@@ -56,8 +56,7 @@ private:
     static int GetSerialNumber(const MessagePtr& message);
 
     // Requests and responses.
-    bool SendRequestMessage(LY_REQUESTTYPE requestType, const std::shared_ptr<IInteractionObject>& body,
-                            int requestId);
+    bool SendRequestMessage(LY_REQUESTTYPE requestType, const std::shared_ptr<IInteractionObject>& body, int requestId);
     void FailPendingRequest(int requestId);
     void FailAllPendingRequests();
     void DeliverResponse(const MessageHeader& header, const lyInteractionObject* asyncData);

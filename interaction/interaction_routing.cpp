@@ -70,7 +70,8 @@ void InteractionLayer::HandleMessage(const MessagePtr& message) {
     const auto body = message->GetBody();
     if (!body) return;
     const auto asyncData = AsyncData::CreateFrom(SharedContext(), body);
-    InvokeWithHandle(*asyncData, [&](const lyInteractionObject* handle) { DeliverMessage(messageType, *header, handle); });
+    InvokeWithHandle(*asyncData,
+                     [&](const lyInteractionObject* handle) { DeliverMessage(messageType, *header, handle); });
 }
 
 void InteractionLayer::DeliverMessage(LY_MESSAGETYPE messageType, const MessageHeader& header,
@@ -98,8 +99,8 @@ std::shared_ptr<InteractionLayer::Registry> InteractionLayer::GetOrCreateHandler
 // A query handler without "TargetProcessId" could never be registered with
 // the engine; it is refused before it is stored anywhere.
 int InteractionLayer::RegisterMessageHandler(LY_MESSAGETYPE messageType,
-                                             const std::shared_ptr<IInteractionObject>& options,
-                                             const Handler& handler, bool attachThread) {
+                                             const std::shared_ptr<IInteractionObject>& options, const Handler& handler,
+                                             bool attachThread) {
     if (messageType == LY_MESSAGETYPE_QUERY) {
         if (!options) ThrowPropertyNotFound();
         GetStringProperty(*options, "TargetProcessId");
@@ -181,7 +182,8 @@ void InteractionLayer::OnRegistrationCompleted(const lyInteractionObject* asyncD
 
 // ---- state observers -------------------------------------------------------
 
-void InteractionLayer::ExecuteObserverCommand(LY_COMMANDTYPE commandType, const std::shared_ptr<PropertyBag>& observer) {
+void InteractionLayer::ExecuteObserverCommand(LY_COMMANDTYPE commandType,
+                                              const std::shared_ptr<PropertyBag>& observer) {
     auto command = Command::Create(SharedContext(), commandType);
     SetObjectProperty(*command, "Data", observer);
     SendRequest(LY_REQUESTTYPE_COMMAND, command, nullptr);

@@ -299,8 +299,7 @@ LY_RESULT lyGetPannableEventType_impl(LY_CONSTHANDLE hBehavior, LY_PANNABLEEVENT
 }
 
 LY_RESULT lyGetPannablePanEventParams(LY_CONSTHANDLE hBehavior, LY_PANNABLEPANEVENTPARAMS* pEventParams) {
-    return EnterBehaviorOperation(__func__, hBehavior, pEventParams, "pEventParams",
-                                  Hooks::GetPannablePanEventParams);
+    return EnterBehaviorOperation(__func__, hBehavior, pEventParams, "pEventParams", Hooks::GetPannablePanEventParams);
 }
 
 LY_RESULT lyGetPannablePanEventParams_impl(LY_CONSTHANDLE hBehavior, LY_PANNABLEPANEVENTPARAMS* pEventParams) {
@@ -308,16 +307,14 @@ LY_RESULT lyGetPannablePanEventParams_impl(LY_CONSTHANDLE hBehavior, LY_PANNABLE
 }
 
 LY_RESULT lyGetPannableStepEventParams(LY_CONSTHANDLE hBehavior, LY_PANNABLESTEPEVENTPARAMS* pEventParams) {
-    return EnterBehaviorOperation(__func__, hBehavior, pEventParams, "pEventParams",
-                                  Hooks::GetPannableStepEventParams);
+    return EnterBehaviorOperation(__func__, hBehavior, pEventParams, "pEventParams", Hooks::GetPannableStepEventParams);
 }
 
 LY_RESULT lyGetPannableStepEventParams_impl(LY_CONSTHANDLE hBehavior, LY_PANNABLESTEPEVENTPARAMS* pEventParams) {
     return ReadFields(hBehavior, LY_BEHAVIORTYPE_PANNABLE, *pEventParams, kStepEvent, kStep);
 }
 
-LY_RESULT lyGetPannableHandsFreeEventParams(LY_CONSTHANDLE hBehavior,
-                                            LY_PANNABLEHANDSFREEEVENTPARAMS* pEventParams) {
+LY_RESULT lyGetPannableHandsFreeEventParams(LY_CONSTHANDLE hBehavior, LY_PANNABLEHANDSFREEEVENTPARAMS* pEventParams) {
     return EnterBehaviorOperation(__func__, hBehavior, pEventParams, "pEventParams",
                                   Hooks::GetPannableHandsFreeEventParams);
 }
@@ -376,8 +373,7 @@ LY_RESULT lyGetFixationDataBehaviorParams_impl(LY_CONSTHANDLE hBehavior, LY_FIXA
 }
 
 LY_RESULT lyGetFixationDataEventParams(LY_CONSTHANDLE hBehavior, LY_FIXATIONDATAEVENTPARAMS* pEventParams) {
-    return EnterBehaviorOperation(__func__, hBehavior, pEventParams, "pEventParams",
-                                  Hooks::GetFixationDataEventParams);
+    return EnterBehaviorOperation(__func__, hBehavior, pEventParams, "pEventParams", Hooks::GetFixationDataEventParams);
 }
 
 LY_RESULT lyGetFixationDataEventParams_impl(LY_CONSTHANDLE hBehavior, LY_FIXATIONDATAEVENTPARAMS* pEventParams) {
@@ -400,8 +396,7 @@ LY_RESULT lyGetEyePositionDataEventParams(LY_CONSTHANDLE hBehavior, LY_EYEPOSITI
 
 // The flags are the one place where values are not passed through: any
 // non-zero flag reads as 1.
-LY_RESULT lyGetEyePositionDataEventParams_impl(LY_CONSTHANDLE hBehavior,
-                                               LY_EYEPOSITIONDATAEVENTPARAMS* pEventParams) {
+LY_RESULT lyGetEyePositionDataEventParams_impl(LY_CONSTHANDLE hBehavior, LY_EYEPOSITIONDATAEVENTPARAMS* pEventParams) {
     ScopedHandle bag;
     OpenDataBag(hBehavior, LY_BEHAVIORTYPE_EYEPOSITIONDATA, bag);
     ReadRealProperty(bag.Get(), "Timestamp", &pEventParams->Timestamp);

@@ -81,7 +81,8 @@ LY_RESULT Ly::ExecuteCommandAsync(LY_HANDLE hCommand, const std::function<void(L
 }
 
 // Whether the request went out is reported to the completion (28), not here.
-LY_RESULT Ly::ExecuteCommandAsync_impl(LY_HANDLE hCommand, const std::function<void(LY_CONSTHANDLE)>& completionHandler) {
+LY_RESULT Ly::ExecuteCommandAsync_impl(LY_HANDLE hCommand,
+                                       const std::function<void(LY_CONSTHANDLE)>& completionHandler) {
     Command::Get(hCommand)->Execute(completionHandler);
     return LY_RESULT_OK;
 }

@@ -62,8 +62,8 @@ bool NamedPipe::ReadMessages(std::vector<BinaryStream>& frames) {
     std::vector<FramePayload> payloads;
     for (;;) {
         uint32_t bytesRead = 0;
-        const bool read = Platform::ReadPipe(AsHandle(handle_.load()), readBuffer_.data(), LY_PIPE_READ_CHUNK_SIZE,
-                                             &bytesRead);
+        const bool read =
+            Platform::ReadPipe(AsHandle(handle_.load()), readBuffer_.data(), LY_PIPE_READ_CHUNK_SIZE, &bytesRead);
         const uint32_t error = read ? 0 : Platform::LastError();
         if (!read && error != Platform::kErrorMoreData) {
             if (error == Platform::kErrorInvalidHandle || error == Platform::kErrorBrokenPipe ||

@@ -1,6 +1,5 @@
 #include "transport/named_pipe_connection.h"
 
-
 namespace Lyra {
 
 NamedPipeConnection::NamedPipeConnection(ITransportOwner* owner, const std::string& baseName)

@@ -13,7 +13,6 @@
 
 namespace Lyra {
 
-
 inline constexpr const char* LY_OUTPUT_PIPE_SUFFIX = "_O";
 inline constexpr const char* LY_INPUT_PIPE_SUFFIX = "_I";
 

@@ -23,8 +23,7 @@ void CheckServerVersion(int major) {
         version <= static_cast<uint32_t>(LY_SUPPORTED_SERVER_VERSION));
 }
 
-NamedPipeConnector::NamedPipeConnector(ITransportOwner* owner)
-    : owner_(owner), logger_(owner, "NamedPipeConnector") {}
+NamedPipeConnector::NamedPipeConnector(ITransportOwner* owner) : owner_(owner), logger_(owner, "NamedPipeConnector") {}
 
 bool NamedPipeConnector::Connect(std::shared_ptr<IConnection>& connection, const std::string& clientId) {
     int major = 0;

@@ -3,8 +3,8 @@
 #include <stdexcept>
 #include <utility>
 
-#include "environment/event.h"
 #include "environment/environment.h"
+#include "environment/event.h"
 #include "environment/thread.h"
 #include "platform/platform.h"
 #include "transport/server_incompatibility_exception.h"

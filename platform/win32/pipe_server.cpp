@@ -24,9 +24,9 @@ public:
         instance->overlapped_.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
         if (instance->overlapped_.hEvent == nullptr) return nullptr;
         const DWORD openMode = PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | (first ? FILE_FLAG_FIRST_PIPE_INSTANCE : 0);
-        instance->pipe_ = CreateNamedPipeA(name.c_str(), openMode,
-                                           PIPE_TYPE_MESSAGE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
-                                           PIPE_UNLIMITED_INSTANCES, kBufferSize, kBufferSize, 0, nullptr);
+        instance->pipe_ = CreateNamedPipeA(
+            name.c_str(), openMode, PIPE_TYPE_MESSAGE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
+            PIPE_UNLIMITED_INSTANCES, kBufferSize, kBufferSize, 0, nullptr);
         if (instance->pipe_ == INVALID_HANDLE_VALUE) {
             const DWORD error = GetLastError();
             instance.reset();

@@ -14,13 +14,13 @@
 
 #include "context/dispatch/direct_call_scheduler.h"
 #include "context/dispatch/dispatcher.h"
-#include "environment/event.h"
 #include "context/dispatch/ordered_queue_work_item_store.h"
 #include "context/dispatch/queue_work_item_store.h"
 #include "context/dispatch/scheduling_dispatcher.h"
 #include "context/dispatch/single_item_store.h"
 #include "context/dispatch/user_frame_scheduler.h"
 #include "environment/environment.h"
+#include "environment/event.h"
 #include "lyra/client.h"
 
 using namespace Lyra;

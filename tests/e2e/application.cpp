@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-
 namespace LyraTest {
 namespace {
 
@@ -130,9 +129,12 @@ void Application::Disconnect() {
 
 std::string SchedulingModeName(const ::testing::TestParamInfo<LY_SCHEDULINGMODE>& info) {
     switch (info.param) {
-        case LY_SCHEDULINGMODE_DIRECTCALL: return "DirectCall";
-        case LY_SCHEDULINGMODE_USERFRAME: return "UserFrame";
-        case LY_SCHEDULINGMODE_CUSTOM: return "Custom";
+        case LY_SCHEDULINGMODE_DIRECTCALL:
+            return "DirectCall";
+        case LY_SCHEDULINGMODE_USERFRAME:
+            return "UserFrame";
+        case LY_SCHEDULINGMODE_CUSTOM:
+            return "Custom";
     }
     return "Unknown";
 }

@@ -16,8 +16,8 @@
 namespace LyraTest {
 namespace {
 
-using ::testing::ElementsAreArray;
 using ::testing::Each;
+using ::testing::ElementsAreArray;
 using ::testing::Eq;
 using ::testing::Ne;
 
@@ -110,8 +110,9 @@ TEST_P(DeliveryTest, ReachesHandlersWhereTheModeRunsThem) {
         const auto queries = queries_.seen.Values();
         return events_.seen.Values().size() >= kEvents && notifications_.seen.Values().size() >= kNotifications &&
                !queries.empty() && queries.back().id == kQueries;
-    })) << "queries " << queries_.seen.Values().size() << ", events " << events_.seen.Values().size()
-        << ", notifications " << notifications_.seen.Values().size();
+    })) << "queries "
+        << queries_.seen.Values().size() << ", events " << events_.seen.Values().size() << ", notifications "
+        << notifications_.seen.Values().size();
 
     EXPECT_THAT(IdsOf(events_.seen.Values()), ElementsAreArray(OneTo(kEvents)));
     EXPECT_THAT(IdsOf(notifications_.seen.Values()), ElementsAreArray(OneTo(kNotifications)));
@@ -141,8 +142,8 @@ TEST_P(DeliveryTest, ReachesHandlersWhereTheModeRunsThem) {
     std::vector<int> committedIds;
     for (const EngineRequest& commit : commits) committedIds.push_back(std::stoi(commit.data.at("QueryId")));
     EXPECT_EQ(committedIds, queryIds);
-    ASSERT_TRUE(application_.WaitUntil(committed_.seen,
-                                       [&](const auto& seen) { return seen.size() >= queryIds.size(); }));
+    ASSERT_TRUE(
+        application_.WaitUntil(committed_.seen, [&](const auto& seen) { return seen.size() >= queryIds.size(); }));
     for (const Completion& completion : committed_.seen.Values()) EXPECT_EQ(completion.result, LY_RESULT_OK);
 }
 

@@ -81,11 +81,13 @@ TEST_P(NotificationTest, AStateChangeArrivesAsANotificationHoldingItsStateBag) {
     constexpr int kNotifications = 3;
     lyContext* context = application_.Context();
     int ticket = 0;
-    ASSERT_EQ(lyRegisterMessageHandler(context, &ticket, LY_MESSAGETYPE_NOTIFICATION, LY_EMPTY_HANDLE,
-                                       &OnNotification, this),
-              LY_RESULT_OK);
+    ASSERT_EQ(
+        lyRegisterMessageHandler(context, &ticket, LY_MESSAGETYPE_NOTIFICATION, LY_EMPTY_HANDLE, &OnNotification, this),
+        LY_RESULT_OK);
     // A registered query handler tells that the engine knows the connection.
-    ASSERT_EQ(lyRegisterQueryHandler(context, &ticket, [](LY_CONSTHANDLE, void*) {}, nullptr), LY_RESULT_OK);
+    ASSERT_EQ(lyRegisterQueryHandler(
+                  context, &ticket, [](LY_CONSTHANDLE, void*) {}, nullptr),
+              LY_RESULT_OK);
     application_.Connect();
     ASSERT_EQ(engine_.WaitForRequests(LY_COMMANDTYPE_REGISTERQUERYHANDLER, 1, kWait).size(), 1u);
 

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "api/common/exceptions.h"
-#include "environment/event.h"
 #include "environment/builtin_threading_model.h"
 #include "environment/environment.h"
+#include "environment/event.h"
 #include "environment/thread.h"
 #include "lyra/client.h"
 #include "platform/platform.h"

@@ -168,7 +168,9 @@ struct ParameterCase {
 };
 
 const ParameterCase kParameterCases[] = {
-    {"Activatable", LY_BEHAVIORTYPE_ACTIVATABLE, "lyGetActivatableBehaviorParams",
+    {"Activatable",
+     LY_BEHAVIORTYPE_ACTIVATABLE,
+     "lyGetActivatableBehaviorParams",
      [](LY_HANDLE behavior, int which) {
          // An LY_BOOL is stored as given, 7 included.
          const LY_ACTIVATABLEPARAMS params[] = {{1, 0}, {7, -3}};
@@ -182,7 +184,9 @@ const ParameterCase kParameterCases[] = {
      },
      {"IsTentativeFocusEnabled: integer 7", "IsSmallItemDetectionEnabled: integer -3"},
      {7, -3}},
-    {"Pannable", LY_BEHAVIORTYPE_PANNABLE, "lyGetPannableBehaviorParams",
+    {"Pannable",
+     LY_BEHAVIORTYPE_PANNABLE,
+     "lyGetPannableBehaviorParams",
      [](LY_HANDLE behavior, int which) {
          const LY_PANNABLEPARAMS params[] = {{1, 2, 3.5, 4}, {0, 9, -0.25, 15}};
          return lySetPannableBehaviorParams(behavior, &params[which]);
@@ -196,7 +200,9 @@ const ParameterCase kParameterCases[] = {
      {"Profile: integer 9", "PanHandsFree: integer 0", "PanDirectionsAvailable: integer 15",
       "PeakVelocity: real -0.25"},
      {0, 9, -0.25, 15}},
-    {"GazePointData", LY_BEHAVIORTYPE_GAZEPOINTDATA, "lyGetGazePointDataBehaviorParams",
+    {"GazePointData",
+     LY_BEHAVIORTYPE_GAZEPOINTDATA,
+     "lyGetGazePointDataBehaviorParams",
      [](LY_HANDLE behavior, int which) {
          const LY_GAZEPOINTDATAPARAMS params[] = {{1}, {std::numeric_limits<int32_t>::min()}};
          return lySetGazePointDataBehaviorParams(behavior, &params[which]);
@@ -209,7 +215,9 @@ const ParameterCase kParameterCases[] = {
      },
      {"GazePointDataMode: integer -2147483648"},
      {-2147483648.0}},
-    {"GazeAware", LY_BEHAVIORTYPE_GAZEAWARE, "lyGetGazeAwareBehaviorParams",
+    {"GazeAware",
+     LY_BEHAVIORTYPE_GAZEAWARE,
+     "lyGetGazeAwareBehaviorParams",
      [](LY_HANDLE behavior, int which) {
          const LY_GAZEAWAREPARAMS params[] = {{1, 0.5}, {2, 1e300}};
          return lySetGazeAwareBehaviorParams(behavior, &params[which]);
@@ -222,7 +230,9 @@ const ParameterCase kParameterCases[] = {
      },
      {"GazeAwareMode: integer 2", "DelayTime: real 1e+300"},
      {2, 1e300}},
-    {"FixationData", LY_BEHAVIORTYPE_FIXATIONDATA, "lyGetFixationDataBehaviorParams",
+    {"FixationData",
+     LY_BEHAVIORTYPE_FIXATIONDATA,
+     "lyGetFixationDataBehaviorParams",
      [](LY_HANDLE behavior, int which) {
          const LY_FIXATIONDATAPARAMS params[] = {{1}, {std::numeric_limits<int32_t>::max()}};
          return lySetFixationDataBehaviorParams(behavior, &params[which]);
@@ -329,7 +339,10 @@ struct EventCase {
 };
 
 const EventCase kEventCases[] = {
-    {"ActivatableEventType", LY_BEHAVIORTYPE_ACTIVATABLE, {{"ActivatableEventType", 9}}, {},
+    {"ActivatableEventType",
+     LY_BEHAVIORTYPE_ACTIVATABLE,
+     {{"ActivatableEventType", 9}},
+     {},
      [](LY_CONSTHANDLE behavior, std::vector<double>& out) {
          auto type = static_cast<LY_ACTIVATABLEEVENTTYPE>(-1);
          const LY_RESULT result = lyGetActivatableEventType(behavior, &type);
@@ -337,8 +350,10 @@ const EventCase kEventCases[] = {
          return result;
      },
      {9}},
-    {"ActivationFocusChanged", LY_BEHAVIORTYPE_ACTIVATABLE,
-     {{"ActivatableEventType", 2}, {"HasTentativeActivationFocus", 5}, {"HasActivationFocus", 0}}, {},
+    {"ActivationFocusChanged",
+     LY_BEHAVIORTYPE_ACTIVATABLE,
+     {{"ActivatableEventType", 2}, {"HasTentativeActivationFocus", 5}, {"HasActivationFocus", 0}},
+     {},
      [](LY_CONSTHANDLE behavior, std::vector<double>& out) {
          LY_ACTIVATIONFOCUSCHANGEDEVENTPARAMS event{-1, -1};
          const LY_RESULT result = lyGetActivationFocusChangedEventParams(behavior, &event);
@@ -346,7 +361,10 @@ const EventCase kEventCases[] = {
          return result;
      },
      {5, 0}},
-    {"GazeAware", LY_BEHAVIORTYPE_GAZEAWARE, {{"HasGaze", 1}}, {},
+    {"GazeAware",
+     LY_BEHAVIORTYPE_GAZEAWARE,
+     {{"HasGaze", 1}},
+     {},
      [](LY_CONSTHANDLE behavior, std::vector<double>& out) {
          LY_GAZEAWAREEVENTPARAMS event{-1};
          const LY_RESULT result = lyGetGazeAwareBehaviorEventParams(behavior, &event);
@@ -354,7 +372,10 @@ const EventCase kEventCases[] = {
          return result;
      },
      {1}},
-    {"PannableEventType", LY_BEHAVIORTYPE_PANNABLE, {{"PannableEventType", 3}}, {},
+    {"PannableEventType",
+     LY_BEHAVIORTYPE_PANNABLE,
+     {{"PannableEventType", 3}},
+     {},
      [](LY_CONSTHANDLE behavior, std::vector<double>& out) {
          auto type = static_cast<LY_PANNABLEEVENTTYPE>(-1);
          const LY_RESULT result = lyGetPannableEventType(behavior, &type);
@@ -362,7 +383,10 @@ const EventCase kEventCases[] = {
          return result;
      },
      {3}},
-    {"Pan", LY_BEHAVIORTYPE_PANNABLE, {{"PannableEventType", 1}}, {{"PanVelocityX", -1.5}, {"PanVelocityY", 2.25}},
+    {"Pan",
+     LY_BEHAVIORTYPE_PANNABLE,
+     {{"PannableEventType", 1}},
+     {{"PanVelocityX", -1.5}, {"PanVelocityY", 2.25}},
      [](LY_CONSTHANDLE behavior, std::vector<double>& out) {
          LY_PANNABLEPANEVENTPARAMS event{-1, -1};
          const LY_RESULT result = lyGetPannablePanEventParams(behavior, &event);
@@ -370,7 +394,9 @@ const EventCase kEventCases[] = {
          return result;
      },
      {-1.5, 2.25}},
-    {"Step", LY_BEHAVIORTYPE_PANNABLE, {{"PannableEventType", 2}},
+    {"Step",
+     LY_BEHAVIORTYPE_PANNABLE,
+     {{"PannableEventType", 2}},
      {{"PanStepX", 3}, {"PanStepY", -4}, {"PanStepDuration", 0.125}},
      [](LY_CONSTHANDLE behavior, std::vector<double>& out) {
          LY_PANNABLESTEPEVENTPARAMS event{-1, -1, -1};
@@ -379,7 +405,10 @@ const EventCase kEventCases[] = {
          return result;
      },
      {3, -4, 0.125}},
-    {"HandsFree", LY_BEHAVIORTYPE_PANNABLE, {{"PannableEventType", 3}, {"PanHandsFree", 1}}, {},
+    {"HandsFree",
+     LY_BEHAVIORTYPE_PANNABLE,
+     {{"PannableEventType", 3}, {"PanHandsFree", 1}},
+     {},
      [](LY_CONSTHANDLE behavior, std::vector<double>& out) {
          LY_PANNABLEHANDSFREEEVENTPARAMS event{-1};
          const LY_RESULT result = lyGetPannableHandsFreeEventParams(behavior, &event);
@@ -387,7 +416,9 @@ const EventCase kEventCases[] = {
          return result;
      },
      {1}},
-    {"GazePointData", LY_BEHAVIORTYPE_GAZEPOINTDATA, {{"GazePointDataMode", 2}},
+    {"GazePointData",
+     LY_BEHAVIORTYPE_GAZEPOINTDATA,
+     {{"GazePointDataMode", 2}},
      {{"Timestamp", 100.5}, {"X", 640.25}, {"Y", 360.75}},
      [](LY_CONSTHANDLE behavior, std::vector<double>& out) {
          LY_GAZEPOINTDATAEVENTPARAMS event{-1, -1, -1, -1};
@@ -396,7 +427,9 @@ const EventCase kEventCases[] = {
          return result;
      },
      {2, 100.5, 640.25, 360.75}},
-    {"FixationData", LY_BEHAVIORTYPE_FIXATIONDATA, {{"FixationDataMode", 1}, {"FixationDataEventType", 3}},
+    {"FixationData",
+     LY_BEHAVIORTYPE_FIXATIONDATA,
+     {{"FixationDataMode", 1}, {"FixationDataEventType", 3}},
      {{"Timestamp", 7.5}, {"X", 10}, {"Y", 20}},
      [](LY_CONSTHANDLE behavior, std::vector<double>& out) {
          LY_FIXATIONDATAEVENTPARAMS event{-1, -1, -1, -1, -1};
@@ -487,8 +520,7 @@ TEST_F(BehaviorApiTest, AMissingOrIllTypedValueFailsWhereItIsRead) {
 
     LY_GAZEPOINTDATAEVENTPARAMS gazePoint{-1, -1, -1, -1};
     EXPECT_EQ(lyGetGazePointDataEventParams(noX, &gazePoint), LY_RESULT_NOTFOUND);
-    EXPECT_EQ(Values(gazePoint.GazePointDataMode, gazePoint.Timestamp, gazePoint.X, gazePoint.Y),
-              Values(2, 5, -1, -1));
+    EXPECT_EQ(Values(gazePoint.GazePointDataMode, gazePoint.Timestamp, gazePoint.X, gazePoint.Y), Values(2, 5, -1, -1));
     LY_FIXATIONDATAEVENTPARAMS fixation{-1, -1, -1, -1, -1};
     EXPECT_EQ(lyGetFixationDataEventParams(noMode, &fixation), LY_RESULT_NOTFOUND);
     EXPECT_EQ(Values(fixation.FixationDataMode, fixation.EventType, fixation.Timestamp, fixation.X, fixation.Y),
@@ -500,10 +532,9 @@ TEST_F(BehaviorApiTest, AMissingOrIllTypedValueFailsWhereItIsRead) {
     LY_PANNABLEPANEVENTPARAMS pan{-1, -1};
     EXPECT_EQ(lyGetPannablePanEventParams(noEventType, &pan), LY_RESULT_NOTFOUND);
 
-    EXPECT_THAT(LogSince(logged), ElementsAre("Error @ lyGetGazePointDataEventParams",
-                                              "Error @ lyGetFixationDataEventParams",
-                                              "Error @ lyGetGazeAwareBehaviorEventParams",
-                                              "Error @ lyGetPannablePanEventParams"));
+    EXPECT_THAT(LogSince(logged),
+                ElementsAre("Error @ lyGetGazePointDataEventParams", "Error @ lyGetFixationDataEventParams",
+                            "Error @ lyGetGazeAwareBehaviorEventParams", "Error @ lyGetPannablePanEventParams"));
 }
 
 TEST_F(BehaviorApiTest, TheTimestampIsTheBehaviorsOwnNotTheEventBags) {
@@ -542,21 +573,57 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kUntouched = -9;
 
 const EyeCase kEyeCases[] = {
-    {"BothEyes", 1, 1, true, true, true, LY_RESULT_OK,
+    {"BothEyes",
+     1,
+     1,
+     true,
+     true,
+     true,
+     LY_RESULT_OK,
      {3.5, 1, 1, 11, 12, 13, 0.1, 0.2, 0.3, 21, 22, 23, 0.4, 0.5, 0.6}},
     // Any non-zero flag reads as 1; an eye not seen reads 0.0 even when the
     // bag holds values for it.
-    {"LeftFlagFiveRightZero", 5, 0, true, true, true, LY_RESULT_OK,
+    {"LeftFlagFiveRightZero",
+     5,
+     0,
+     true,
+     true,
+     true,
+     LY_RESULT_OK,
      {3.5, 1, 0, 11, 12, 13, 0.1, 0.2, 0.3, 0, 0, 0, 0, 0, 0}},
-    {"OnlyTheRightEye", 0, -1, true, true, true, LY_RESULT_OK,
+    {"OnlyTheRightEye",
+     0,
+     -1,
+     true,
+     true,
+     true,
+     LY_RESULT_OK,
      {3.5, 0, 1, 0, 0, 0, 0, 0, 0, 21, 22, 23, 0.4, 0.5, 0.6}},
-    {"NoNormalizedPosition", 1, 0, true, false, true, LY_RESULT_OK,
+    {"NoNormalizedPosition",
+     1,
+     0,
+     true,
+     false,
+     true,
+     LY_RESULT_OK,
      {3.5, 1, 0, 11, 12, 13, kNaN, kNaN, kNaN, 0, 0, 0, 0, 0, 0}},
     // The flags are stored before the first position is read.
-    {"NoPosition", 1, 1, false, true, true, LY_RESULT_NOTFOUND,
+    {"NoPosition",
+     1,
+     1,
+     false,
+     true,
+     true,
+     LY_RESULT_NOTFOUND,
      {3.5, 1, 1, kUntouched, kUntouched, kUntouched, kUntouched, kUntouched, kUntouched, kUntouched, kUntouched,
       kUntouched, kUntouched, kUntouched, kUntouched}},
-    {"NormalizedPositionWithoutZ", 1, 1, true, true, false, LY_RESULT_NOTFOUND,
+    {"NormalizedPositionWithoutZ",
+     1,
+     1,
+     true,
+     true,
+     false,
+     LY_RESULT_NOTFOUND,
      {3.5, 1, 1, 11, 12, 13, 0.1, 0.2, kUntouched, kUntouched, kUntouched, kUntouched, kUntouched, kUntouched,
       kUntouched}},
 };
@@ -632,18 +699,19 @@ TEST_F(BehaviorApiTest, NestedCallsRunTheirEntryPointsHooks) {
     });
     {
         // Every real of the bag now reads 0.5.
-        const ScopedHook realHook(&lySetGetPropertyValueAsRealHook, +[](const lyProperty*, double* value) {
-            *value = 0.5;
-            return LY_RESULT_OK;
-        });
+        const ScopedHook realHook(
+            &lySetGetPropertyValueAsRealHook, +[](const lyProperty*, double* value) {
+                *value = 0.5;
+                return LY_RESULT_OK;
+            });
         LY_GAZEPOINTDATAEVENTPARAMS event{};
         EXPECT_EQ(lyGetGazePointDataEventParams(gazePoint, &event), LY_RESULT_OK);
         EXPECT_EQ(Values(event.GazePointDataMode, event.Timestamp, event.X, event.Y), Values(2, 0.5, 0.5, 0.5));
     }
     {
         // A nested failure is logged once, by the outer entry point, and returned.
-        const ScopedHook integerHook(&lySetGetPropertyValueAsIntegerHook,
-                                     +[](const lyProperty*, int*) { return LY_RESULT_CANCELLED; });
+        const ScopedHook integerHook(
+            &lySetGetPropertyValueAsIntegerHook, +[](const lyProperty*, int*) { return LY_RESULT_CANCELLED; });
         const size_t logged = LogSize();
         LY_GAZEPOINTDATAEVENTPARAMS event{};
         EXPECT_EQ(lyGetGazePointDataEventParams(gazePoint, &event), LY_RESULT_CANCELLED);
@@ -651,10 +719,11 @@ TEST_F(BehaviorApiTest, NestedCallsRunTheirEntryPointsHooks) {
     }
     {
         // The type check asks the type entry point too.
-        const ScopedHook typeHook(&lySetGetBehaviorTypeHook, +[](LY_CONSTHANDLE, LY_BEHAVIORTYPE* type) {
-            *type = LY_BEHAVIORTYPE_PANNABLE;
-            return LY_RESULT_OK;
-        });
+        const ScopedHook typeHook(
+            &lySetGetBehaviorTypeHook, +[](LY_CONSTHANDLE, LY_BEHAVIORTYPE* type) {
+                *type = LY_BEHAVIORTYPE_PANNABLE;
+                return LY_RESULT_OK;
+            });
         const LY_PANNABLEPARAMS params{1, 2, 3, 4};
         EXPECT_EQ(lySetPannableBehaviorParams(gazePoint, &params), LY_RESULT_OK);
         EXPECT_THAT(Describe(DataBag(gazePoint)),

@@ -34,10 +34,11 @@ TEST_F(PosixPipe, CallGathersAReplyFromSeveralWrites) {
     auto listener = Listen("connector");
     const Bytes reply = Frame("12345");
     Bytes request;
-    std::thread server = AnswerOnce(*listener, {Bytes(reply.begin(), reply.begin() + 2),
-                                                Bytes(reply.begin() + 2, reply.begin() + 6),
-                                                Bytes(reply.begin() + 6, reply.end())},
-                                    &request);
+    std::thread server =
+        AnswerOnce(*listener,
+                   {Bytes(reply.begin(), reply.begin() + 2), Bytes(reply.begin() + 2, reply.begin() + 6),
+                    Bytes(reply.begin() + 6, reply.end())},
+                   &request);
     const CallResult result = Call(Name("connector"), Frame("GET_VERSION"));
     server.join();
 

@@ -20,8 +20,12 @@ using Win32Pipe = PipeTest;
 TEST_F(Win32Pipe, OnlyLocalPipeNamesReachTheSystem) {
     auto listener = Listen("Engine");
     // What CreateFileA would open as a file, a device or a remote pipe is no pipe of ours.
-    const std::string refused[] = {"C:\\windows\\win.ini", "\\\\.\\NUL", "\\\\server\\pipe\\x", "\\\\.\\pipe\\",
-                                   Name("Engine") + std::string(1, '\0') + "x", "x"};
+    const std::string refused[] = {"C:\\windows\\win.ini",
+                                   "\\\\.\\NUL",
+                                   "\\\\server\\pipe\\x",
+                                   "\\\\.\\pipe\\",
+                                   Name("Engine") + std::string(1, '\0') + "x",
+                                   "x"};
     for (const std::string& name : refused) {
         ExpectNotFound(name, 50);
         EXPECT_EQ(PipeListener::Listen(name), nullptr) << name;

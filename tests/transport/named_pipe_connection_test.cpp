@@ -79,7 +79,8 @@ TEST_F(TransportTest, OversizedFrameDropsTheConnectionAndReconnects) {
     EXPECT_TRUE(first->WaitUntilClientClosed(kWaitMs));
     EXPECT_TRUE(engine_.WaitForConnection(1, kWaitMs));
     EXPECT_TRUE(frames_.WaitFor({"before"}, kWaitMs));
-    EXPECT_TRUE(Logged(LY_LOGLEVEL_ERROR, "NamedPipe", "Received a frame larger than 16777216 bytes; closing the connection."));
+    EXPECT_TRUE(
+        Logged(LY_LOGLEVEL_ERROR, "NamedPipe", "Received a frame larger than 16777216 bytes; closing the connection."));
 }
 
 TEST_F(TransportTest, FramesReadBeforeTheEngineClosesAreStillDelivered) {

@@ -74,8 +74,7 @@ TEST_F(ObjectFormatTest, SmallObjectsSerializeToTheExpectedBytes) {
     list->CreateProperty("", LY_PROPERTYFLAG_NONE)->SetStringValue("y");
     const auto holder = Bag();
     Lyra::SetObjectProperty(*holder, "L", list);
-    EXPECT_EQ(Serialized(*holder),
-              WireBytes().U32(1).Str("L").U32(2).Typed(5).Str("x").Typed(5).Str("y").Get());
+    EXPECT_EQ(Serialized(*holder), WireBytes().U32(1).Str("L").U32(2).Typed(5).Str("x").Typed(5).Str("y").Get());
 
     // Literal names go by index; an object value holding nothing is empty.
     const auto behavior = Lyra::Behavior::Create(context, LY_BEHAVIORTYPE_ACTIVATABLE);
@@ -213,8 +212,8 @@ TEST_F(ObjectFormatTest, EveryClassRoundTrips) {
     auto message = Lyra::Message::Create(context, LY_MESSAGETYPE_NOTIFICATION);
     message->body->SetObjectValue(asyncData);
 
-    const std::vector<std::shared_ptr<IInteractionObject>> objects = {
-        bounds, behavior, command, stateBag, notification, asyncData, header, message};
+    const std::vector<std::shared_ptr<IInteractionObject>> objects = {bounds,       behavior,  command, stateBag,
+                                                                      notification, asyncData, header,  message};
     for (const auto& object : objects) {
         const auto copy = RoundTrip(*object);
         EXPECT_EQ(Describe(*copy), Describe(*object)) << object->GetTypeName();

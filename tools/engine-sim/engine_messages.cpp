@@ -3,9 +3,9 @@
 #include "objects/binary_stream.h"
 #include "objects/message.h"
 #include "objects/named_properties.h"
-#include "objects/property_copy.h"
 #include "objects/property.h"
 #include "objects/property_bag.h"
+#include "objects/property_copy.h"
 
 namespace LyraSim {
 namespace {
