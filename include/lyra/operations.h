@@ -91,6 +91,17 @@ LY_OPERATION(GetEyePositionDataEventParams,
              (LY_CONSTHANDLE hBehavior, LY_EYEPOSITIONDATAEVENTPARAMS* pEventParams))
 LY_OPERATION(GetBehaviorEventTimestamp, (LY_CONSTHANDLE hBehavior, double* pTimestamp))
 
+/* Bounds */
+LY_OPERATION(GetBoundsType, (LY_CONSTHANDLE hBounds, LY_BOUNDSTYPE* pBoundsType))
+LY_OPERATION(SetRectangularBoundsData, (LY_HANDLE hBounds, double x, double y, double width, double height))
+LY_OPERATION(SetRectangularBoundsDataRect, (LY_HANDLE hBounds, const LY_RECT* pRect))
+LY_OPERATION(GetRectangularBoundsData,
+             (LY_CONSTHANDLE hBounds, double* pX, double* pY, double* pWidth, double* pHeight))
+LY_OPERATION(GetRectangularBoundsDataRect, (LY_CONSTHANDLE hBounds, LY_RECT* pRect))
+LY_OPERATION(BoundsIntersect,
+             (LY_CONSTHANDLE hBounds, double x, double y, double width, double height, LY_BOOL* pIntersects))
+LY_OPERATION(BoundsIntersectRect, (LY_CONSTHANDLE hBounds, const LY_RECT* pRect, LY_BOOL* pIntersects))
+
 /* Commands */
 LY_OPERATION(CreateCommand, (lyContext* hContext, LY_HANDLE* phCommand, LY_COMMANDTYPE commandType))
 LY_OPERATION(GetCommandType, (LY_CONSTHANDLE hCommand, LY_COMMANDTYPE* pCommandType))
