@@ -102,6 +102,11 @@ LY_OPERATION(BoundsIntersect,
              (LY_CONSTHANDLE hBounds, double x, double y, double width, double height, LY_BOOL* pIntersects))
 LY_OPERATION(BoundsIntersectRect, (LY_CONSTHANDLE hBounds, const LY_RECT* pRect, LY_BOOL* pIntersects))
 
+/* Queries */
+LY_OPERATION(GetQueryBounds, (LY_CONSTHANDLE hQuery, LY_HANDLE* phBounds))
+LY_OPERATION(GetQueryWindowIdCount, (LY_CONSTHANDLE hQuery, int* pWindowIdsCount))
+LY_OPERATION(GetQueryWindowId, (LY_CONSTHANDLE hQuery, int windowIdIndex, char* pWindowId, int* pWindowIdSize))
+
 /* Commands */
 LY_OPERATION(CreateCommand, (lyContext* hContext, LY_HANDLE* phCommand, LY_COMMANDTYPE commandType))
 LY_OPERATION(GetCommandType, (LY_CONSTHANDLE hCommand, LY_COMMANDTYPE* pCommandType))
