@@ -5,6 +5,7 @@
 #include "api/size_protocol.h"
 #include "api/validators.h"
 #include "objects/query.h"
+#include "objects/shared_readers.h"
 
 using namespace Lyra;
 
@@ -16,13 +17,9 @@ LY_RESULT lyGetQueryBounds(LY_CONSTHANDLE hQuery, LY_HANDLE* phBounds) {
     });
 }
 
-// A query without bounds is an expected answer: returned, not logged.
 LY_RESULT lyGetQueryBounds_impl(LY_CONSTHANDLE hQuery, LY_HANDLE* phBounds) {
     *phBounds = LY_EMPTY_HANDLE;
-    const auto bounds = Query::Get(hQuery)->GetBounds();
-    if (!bounds) return LY_RESULT_NOTFOUND;
-    *phBounds = bounds->GetHandle();
-    return LY_RESULT_OK;
+    return HandOutObject(Query::Get(hQuery)->GetBounds(), phBounds);
 }
 
 LY_RESULT lyGetQueryWindowIdCount(LY_CONSTHANDLE hQuery, int* pWindowIdsCount) {

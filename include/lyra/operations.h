@@ -107,6 +107,22 @@ LY_OPERATION(GetQueryBounds, (LY_CONSTHANDLE hQuery, LY_HANDLE* phBounds))
 LY_OPERATION(GetQueryWindowIdCount, (LY_CONSTHANDLE hQuery, int* pWindowIdsCount))
 LY_OPERATION(GetQueryWindowId, (LY_CONSTHANDLE hQuery, int windowIdIndex, char* pWindowId, int* pWindowIdSize))
 
+/* Interactors */
+LY_OPERATION(GetInteractorId, (LY_CONSTHANDLE hInteractor, char* pInteractorId, int* pInteractorIdSize))
+LY_OPERATION(GetInteractorParentId,
+             (LY_CONSTHANDLE hInteractor, char* pInteractorParentId, int* pInteractorParentIdSize))
+LY_OPERATION(GetInteractorWindowId,
+             (LY_CONSTHANDLE hInteractor, char* pInteractorWindowId, int* pInteractorWindowIdSize))
+LY_OPERATION(SetInteractorZ, (LY_HANDLE hInteractor, double z))
+LY_OPERATION(GetInteractorZ, (LY_CONSTHANDLE hInteractor, double* pZ))
+LY_OPERATION(SetInteractorEnabled, (LY_HANDLE hInteractor, LY_BOOL enabled))
+LY_OPERATION(GetInteractorEnabled, (LY_CONSTHANDLE hInteractor, LY_BOOL* pEnabled))
+LY_OPERATION(SetInteractorDeleted, (LY_HANDLE hInteractor, LY_BOOL deleted))
+LY_OPERATION(GetInteractorDeleted, (LY_CONSTHANDLE hInteractor, LY_BOOL* pDeleted))
+LY_OPERATION(CreateInteractorBounds, (LY_HANDLE hInteractor, LY_HANDLE* phBounds, LY_BOUNDSTYPE boundsType))
+LY_OPERATION(DeleteInteractorBounds, (LY_HANDLE hInteractor))
+LY_OPERATION(GetInteractorBounds, (LY_CONSTHANDLE hInteractor, LY_HANDLE* phBounds))
+
 /* Commands */
 LY_OPERATION(CreateCommand, (lyContext* hContext, LY_HANDLE* phCommand, LY_COMMANDTYPE commandType))
 LY_OPERATION(GetCommandType, (LY_CONSTHANDLE hCommand, LY_COMMANDTYPE* pCommandType))
