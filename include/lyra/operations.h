@@ -123,6 +123,27 @@ LY_OPERATION(CreateInteractorBounds, (LY_HANDLE hInteractor, LY_HANDLE* phBounds
 LY_OPERATION(DeleteInteractorBounds, (LY_HANDLE hInteractor))
 LY_OPERATION(GetInteractorBounds, (LY_CONSTHANDLE hInteractor, LY_HANDLE* phBounds))
 
+/* Snapshots */
+LY_OPERATION(CreateSnapshot, (lyContext* hContext, LY_HANDLE* phSnapshot))
+LY_OPERATION(CreateSnapshotWithQueryBounds, (LY_CONSTHANDLE hQuery, LY_HANDLE* phSnapshot))
+LY_OPERATION(CreateSnapshotForQuery, (LY_CONSTHANDLE hQuery, LY_HANDLE* phSnapshot))
+LY_OPERATION(CommitSnapshotAsync, (LY_HANDLE hSnapshot, LY_ASYNCDATACALLBACK callback, void* userParam))
+LY_OPERATION(CreateInteractor, (LY_HANDLE hSnapshot, LY_HANDLE* phInteractor, const char* interactorId,
+                                const char* parentId, const char* windowId))
+LY_OPERATION(CreateRectangularInteractor, (LY_HANDLE hSnapshot, LY_HANDLE* phInteractor, const char* interactorId,
+                                           LY_RECT* pBounds, const char* parentId, const char* windowId))
+LY_OPERATION(RemoveInteractor, (LY_HANDLE hSnapshot, const char* interactorId))
+LY_OPERATION(CreateSnapshotBounds, (LY_HANDLE hSnapshot, LY_HANDLE* phBounds, LY_BOUNDSTYPE boundsType))
+LY_OPERATION(DeleteSnapshotBounds, (LY_HANDLE hSnapshot))
+LY_OPERATION(GetSnapshotBounds, (LY_CONSTHANDLE hSnapshot, LY_HANDLE* phBounds))
+LY_OPERATION(GetSnapshotWindowIdCount, (LY_CONSTHANDLE hSnapshot, int* pWindowIdsCount))
+LY_OPERATION(GetSnapshotWindowId,
+             (LY_CONSTHANDLE hSnapshot, int windowIdIndex, char* pWindowId, int* pWindowIdSize))
+LY_OPERATION(AddSnapshotWindowId, (LY_HANDLE hSnapshot, const char* windowId))
+LY_OPERATION(GetInteractors, (LY_CONSTHANDLE hSnapshot, LY_HANDLE* phInteractors, int* pInteractorsSize))
+LY_OPERATION(CreateGlobalInteractorSnapshot,
+             (lyContext* hContext, const char* interactorId, LY_HANDLE* phSnapshot, LY_HANDLE* phInteractor))
+
 /* Commands */
 LY_OPERATION(CreateCommand, (lyContext* hContext, LY_HANDLE* phCommand, LY_COMMANDTYPE commandType))
 LY_OPERATION(GetCommandType, (LY_CONSTHANDLE hCommand, LY_COMMANDTYPE* pCommandType))
