@@ -193,18 +193,17 @@ TEST_F(SnapshotApi, InteractorsBelongToTheSnapshot) {
 
 TEST_F(SnapshotApi, ASnapshotForAQueryTakesItsRectangleAndDistinctWindowIds) {
     LY_HANDLE query = Query(LY_BOUNDSTYPE_RECTANGULAR, &rect_, {"A", "B", "A"});
-    LY_HANDLE snapshot = LY_EMPTY_HANDLE;
-    ASSERT_EQ(lyCreateSnapshotForQuery(query, &snapshot), LY_RESULT_OK);
-    Hold(snapshot);
-    EXPECT_EQ(Content(snapshot),
-              "{Bounds={BoundsType=i2,Data={X=r1,Y=r2,Width=r3,Height=r4}},Timestamp=empty,WindowIds=[1=\"A\","
-              "2=\"B\"],Interactors=[],Mask=empty}");
-    LY_HANDLE bare = LY_EMPTY_HANDLE;
-    ASSERT_EQ(lyCreateSnapshotWithQueryBounds(query, &bare), LY_RESULT_OK);
-    Hold(bare);
-    EXPECT_EQ(Content(bare),
-              "{Bounds={BoundsType=i2,Data={X=r1,Y=r2,Width=r3,Height=r4}},Timestamp=empty,WindowIds=[],"
-              "Interactors=[],Mask=empty}");
+    const struct {
+        lyCreateSnapshotForQueryHook create;
+        const char* windowIds;
+    } cases[] = {{&lyCreateSnapshotForQuery, "[1=\"A\",2=\"B\"]"}, {&lyCreateSnapshotWithQueryBounds, "[]"}};
+    for (const auto& c : cases) {
+        LY_HANDLE snapshot = LY_EMPTY_HANDLE;
+        ASSERT_EQ(c.create(query, &snapshot), LY_RESULT_OK);
+        Hold(snapshot);
+        EXPECT_EQ(Content(snapshot), "{Bounds={BoundsType=i2,Data={X=r1,Y=r2,Width=r3,Height=r4}},Timestamp=empty,"
+                                     "WindowIds=" + std::string(c.windowIds) + ",Interactors=[],Mask=empty}");
+    }
     EXPECT_TRUE(LogMessages().empty());
 }
 
