@@ -133,7 +133,11 @@ void EngineProtocol::OnFrame(const std::shared_ptr<Session>& session, SimConnect
         }
     }
     if (request.result) {
-        const Bytes response = messages_.Response(message->requestId, *request.result, message->data.get());
+        // A commit is answered with its result alone, as the engine does;
+        // other commands get a copy of their data back.
+        const bool echo = message->commandType != LY_COMMANDTYPE_COMMITSNAPSHOT;
+        const Bytes response =
+            messages_.Response(message->requestId, *request.result, echo ? message->data.get() : nullptr);
         request.responseSize = response.size();
         connection.SendFrame(response);
     }
