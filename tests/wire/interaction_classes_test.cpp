@@ -14,7 +14,10 @@
 #include "objects/property_bag.h"
 #include "objects/query.h"
 #include "objects/snapshot.h"
+#include "objects/async_data.h"
+#include "objects/message.h"
 #include "tests/support/api_result.h"
+#include "tests/wire/sample_messages.h"
 #include "tests/wire/object_description.h"
 #include "tests/wire/wire_context.h"
 
@@ -269,6 +272,21 @@ TEST_F(InteractionClassesTest, ReceivedEventGetsTypedBehaviorsUnderTheirTypes) {
     const auto emptyList = Bag();
     Lyra::FindOrCreateProperty(*emptyList, "Behaviors");
     EXPECT_TRUE(Lyra::InteractionEvent::CreateFrom(context, emptyList)->GetBehaviors().empty());
+}
+
+// As the interaction layer rebuilds them: the body into asynchronous data,
+// whose content becomes the typed query or event.
+TEST_F(InteractionClassesTest, ReceivedQueriesAndEventsBecomeTypedContent) {
+    std::map<std::string, LY_INTERACTIONOBJECTTYPE> typed;
+    for (LyraTest::SampleMessage& sample : LyraTest::SampleMessages(context)) {
+        const auto body = Lyra::Message::Deserialize(context, sample.bytes)->GetBody();
+        if (sample.name != "query" && sample.name != "interaction-event") continue;
+        const auto content = Lyra::AsyncData::CreateFrom(context, body)->GetContent();
+        ASSERT_NE(content, nullptr) << sample.name;
+        typed[sample.name] = content->GetType();
+    }
+    EXPECT_EQ(typed["query"], LY_INTERACTIONOBJECTTYPE_QUERY);
+    EXPECT_EQ(typed["interaction-event"], LY_INTERACTIONOBJECTTYPE_EVENT);
 }
 
 }  // namespace
