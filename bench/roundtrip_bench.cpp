@@ -16,8 +16,8 @@
 
 #include "bench/library_road.h"
 #include "bench/peer_reporter.h"
-#include "bench/runtime_directory.h"
 #include "bench/raw_peers.h"
+#include "bench/runtime_directory.h"
 
 namespace {
 

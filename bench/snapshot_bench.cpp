@@ -104,8 +104,9 @@ BENCHMARK(BuildAndCommitSnapshot)->Arg(1)->Arg(100)->Arg(1000)->UseManualTime()-
 
 void PrintPerInteractor(const LyraBench::Figures&) {
     if (g_results.empty()) return;
-    std::printf("\nbuilding and committing a snapshot, per interactor (rectangular bounds each),\n"
-                "on the application's thread:\n");
+    std::printf(
+        "\nbuilding and committing a snapshot, per interactor (rectangular bounds each),\n"
+        "on the application's thread:\n");
     std::printf("  %12s %16s %18s\n", "interactors", "CPU time", "allocations");
     for (const auto& [count, result] : g_results) {
         std::printf("  %12d %13.2f us %18.1f\n", count, result.microseconds, result.allocations);

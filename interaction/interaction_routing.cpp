@@ -57,7 +57,8 @@ void InteractionLayer::RouteMessage(const MessagePtr& message) {
     try {
         if (dispatcher.IsRunning()) dispatcher.Post(message);
     } catch (...) {
-        if (&dispatcher == defaultDispatcher_.get() || MessageTypeOf(*message->GetHeader()) != LY_MESSAGETYPE_RESPONSE) {
+        if (&dispatcher == defaultDispatcher_.get() ||
+            MessageTypeOf(*message->GetHeader()) != LY_MESSAGETYPE_RESPONSE) {
             throw;
         }
         if (defaultDispatcher_->IsRunning()) defaultDispatcher_->Post(message);

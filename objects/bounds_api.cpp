@@ -87,8 +87,7 @@ LY_RESULT lySetRectangularBoundsDataRect_impl(LY_HANDLE hBounds, const LY_RECT* 
     return LY_RESULT_OK;
 }
 
-LY_RESULT lyGetRectangularBoundsData(LY_CONSTHANDLE hBounds, double* pX, double* pY, double* pWidth,
-                                     double* pHeight) {
+LY_RESULT lyGetRectangularBoundsData(LY_CONSTHANDLE hBounds, double* pX, double* pY, double* pWidth, double* pHeight) {
     return Enter(__func__, [&](const char* fn) {
         CheckArgumentNotNull(pHeight, fn, "pHeight");
         CheckArgumentNotNull(pWidth, fn, "pWidth");

@@ -63,7 +63,9 @@ std::shared_ptr<Behavior> Interactor::CreateBehavior(LY_BEHAVIORTYPE behaviorTyp
     std::lock_guard lock(behaviorMutex_);
     if (FindBehavior(behaviorType) != nullptr) throw APIException("Duplicate behavior", LY_RESULT_DUPLICATEBEHAVIOR);
     std::shared_ptr<Behavior> behavior = Behavior::Create(GetContext(), behaviorType);
-    ListForAdding(*behaviors)->CreateProperty(BehaviorKey(behaviorType), LY_PROPERTYFLAG_NONE)->SetObjectValue(behavior);
+    ListForAdding(*behaviors)
+        ->CreateProperty(BehaviorKey(behaviorType), LY_PROPERTYFLAG_NONE)
+        ->SetObjectValue(behavior);
     return behavior;
 }
 

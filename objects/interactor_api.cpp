@@ -22,8 +22,7 @@ LY_RESULT lyGetInteractorId_impl(LY_CONSTHANDLE hInteractor, char* pInteractorId
     return CopyStringToBuffer(Interactor::Get(hInteractor)->GetId(), pInteractorId, pInteractorIdSize);
 }
 
-LY_RESULT lyGetInteractorParentId(LY_CONSTHANDLE hInteractor, char* pInteractorParentId,
-                                  int* pInteractorParentIdSize) {
+LY_RESULT lyGetInteractorParentId(LY_CONSTHANDLE hInteractor, char* pInteractorParentId, int* pInteractorParentIdSize) {
     return Enter(__func__, [&](const char* fn) {
         CheckArgumentStringBuffer(pInteractorParentId, pInteractorParentIdSize, fn, "pInteractorParentId",
                                   "pInteractorParentIdSize");
@@ -38,8 +37,7 @@ LY_RESULT lyGetInteractorParentId_impl(LY_CONSTHANDLE hInteractor, char* pIntera
                               pInteractorParentIdSize);
 }
 
-LY_RESULT lyGetInteractorWindowId(LY_CONSTHANDLE hInteractor, char* pInteractorWindowId,
-                                  int* pInteractorWindowIdSize) {
+LY_RESULT lyGetInteractorWindowId(LY_CONSTHANDLE hInteractor, char* pInteractorWindowId, int* pInteractorWindowIdSize) {
     return Enter(__func__, [&](const char* fn) {
         CheckArgumentStringBuffer(pInteractorWindowId, pInteractorWindowIdSize, fn, "pInteractorWindowId",
                                   "pInteractorWindowIdSize");

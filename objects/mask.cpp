@@ -13,8 +13,8 @@ std::shared_ptr<Mask> Mask::Create(const std::shared_ptr<IContext>& context, LY_
     mask->columnCount->SetIntegerValue(columns);
     mask->rowCount->SetIntegerValue(rows);
     // 32 bits, as the engine reads it; wrapping instead of overflowing.
-    const auto size = static_cast<int32_t>(int64_t{mask->rowCount->GetIntegerValue()} *
-                                           mask->columnCount->GetIntegerValue());
+    const auto size =
+        static_cast<int32_t>(int64_t{mask->rowCount->GetIntegerValue()} * mask->columnCount->GetIntegerValue());
     mask->data->SetBlobValue(bytes, size);
     return mask;
 }

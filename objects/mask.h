@@ -17,8 +17,8 @@ public:
 
     // The caller has checked the counts: bytes holds rowCount x columnCount
     // bytes, row after row.
-    static std::shared_ptr<Mask> Create(const std::shared_ptr<IContext>& context, LY_MASKTYPE maskType,
-                                        int columnCount, int rowCount, const unsigned char* bytes);
+    static std::shared_ptr<Mask> Create(const std::shared_ptr<IContext>& context, LY_MASKTYPE maskType, int columnCount,
+                                        int rowCount, const unsigned char* bytes);
 
     // The size protocol of blobs: false when the buffer is too small. Data
     // that is no blob fails with 8 and an empty text.

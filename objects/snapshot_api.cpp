@@ -83,9 +83,8 @@ LY_RESULT lyCreateSnapshotForQuery_impl(LY_CONSTHANDLE hQuery, LY_HANDLE* phSnap
     ThrowIfFailed(lyGetQueryWindowIdCount(hQuery, &count));
     for (int index = 0; index < count; ++index) {
         std::string windowId;
-        ThrowIfFailed(FetchString(windowId, [&](char* buffer, int32_t* size) {
-            return lyGetQueryWindowId(hQuery, index, buffer, size);
-        }));
+        ThrowIfFailed(FetchString(
+            windowId, [&](char* buffer, int32_t* size) { return lyGetQueryWindowId(hQuery, index, buffer, size); }));
         ThrowIfFailed(lyAddSnapshotWindowId(snapshot.Get(), windowId.c_str()));
     }
     *phSnapshot = snapshot.Release();
@@ -239,8 +238,7 @@ LY_RESULT lyGetSnapshotWindowId(LY_CONSTHANDLE hSnapshot, int windowIdIndex, cha
     });
 }
 
-LY_RESULT lyGetSnapshotWindowId_impl(LY_CONSTHANDLE hSnapshot, int windowIdIndex, char* pWindowId,
-                                     int* pWindowIdSize) {
+LY_RESULT lyGetSnapshotWindowId_impl(LY_CONSTHANDLE hSnapshot, int windowIdIndex, char* pWindowId, int* pWindowIdSize) {
     return CopyStringToBuffer(Snapshot::Get(hSnapshot)->GetWindowId(windowIdIndex), pWindowId, pWindowIdSize);
 }
 
@@ -284,8 +282,8 @@ LY_RESULT lyCreateGlobalInteractorSnapshot(lyContext* hContext, const char* inte
     });
 }
 
-LY_RESULT lyCreateGlobalInteractorSnapshot_impl(lyContext* hContext, const char* interactorId,
-                                                LY_HANDLE* phSnapshot, LY_HANDLE* phInteractor) {
+LY_RESULT lyCreateGlobalInteractorSnapshot_impl(lyContext* hContext, const char* interactorId, LY_HANDLE* phSnapshot,
+                                                LY_HANDLE* phInteractor) {
     ThrowIfFailed(lyCreateSnapshot(hContext, phSnapshot));
     PendingOutHandle snapshot(phSnapshot);
     ScopedHandle snapshotBounds;

@@ -5,8 +5,7 @@
  */
 
 /* Snapshots */
-LY_CPP_OPERATION(CommitSnapshotAsync,
-                 (LY_HANDLE hSnapshot, const std::function<void(LY_CONSTHANDLE)>& completion))
+LY_CPP_OPERATION(CommitSnapshotAsync, (LY_HANDLE hSnapshot, const std::function<void(LY_CONSTHANDLE)>& completion))
 
 /* Commands */
 LY_CPP_OPERATION(ExecuteCommandAsync,

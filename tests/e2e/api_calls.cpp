@@ -95,8 +95,8 @@ LY_RESULT AnswerQuery(LY_CONSTHANDLE asyncData, const std::string& interactorId,
     if (result == LY_RESULT_OK) result = lyGetSnapshotWindowId(snapshot, 0, windowId, &size);
     LY_RECT quarter{region.X, region.Y, region.Width / 2, region.Height / 2};
     if (result == LY_RESULT_OK) {
-        result = lyCreateRectangularInteractor(snapshot, &interactor, interactorId.c_str(), &quarter, "_RootId",
-                                               windowId);
+        result =
+            lyCreateRectangularInteractor(snapshot, &interactor, interactorId.c_str(), &quarter, "_RootId", windowId);
     }
     if (result == LY_RESULT_OK) result = lyCommitSnapshotAsync(snapshot, callback, userParam);
     for (LY_HANDLE* handle : {&interactor, &bounds, &snapshot, &query}) {

@@ -27,9 +27,10 @@ using namespace LyraTest;
 namespace {
 
 // Object types without a class, from -1 to the largest 32-bit value.
-constexpr int kUnknownTypes[] = {-1,    0,     13,      14,      15,       16,        17,        18,        19,
-                                 20,    50,    100,     255,     256,      1000,      65535,     65536,     1000000,
-                                 9999999, 10000002, 10000003, 16777216, 100000000, 1073741824, 2147483646, INT_MAX};
+constexpr int kUnknownTypes[] = {-1,       0,         13,         14,         15,      16,       17,
+                                 18,       19,        20,         50,         100,     255,      256,
+                                 1000,     65535,     65536,      1000000,    9999999, 10000002, 10000003,
+                                 16777216, 100000000, 1073741824, 2147483646, INT_MAX};
 static_assert(std::size(kUnknownTypes) == 26);
 
 // What a handler or completion saw: the body's "Tag" or "Result", and
@@ -45,11 +46,11 @@ protected:
     void SetUp() override {
         LY_LOGGINGMODEL logging = log_.Model();
         scheduling_ = {GetParam(), &UnbuildableContentTest::Schedule, nullptr, this};
-        ASSERT_EQ(lyInitializeLyra(static_cast<LY_LYRACOMPONENTOVERRIDEFLAGS>(
-                                       LY_LYRACOMPONENTOVERRIDEFLAGS_LOGGINGMODEL |
-                                       LY_LYRACOMPONENTOVERRIDEFLAGS_SCHEDULINGMODEL),
-                                   &logging, nullptr, &scheduling_, nullptr),
-                  LY_RESULT_OK);
+        ASSERT_EQ(
+            lyInitializeLyra(static_cast<LY_LYRACOMPONENTOVERRIDEFLAGS>(LY_LYRACOMPONENTOVERRIDEFLAGS_LOGGINGMODEL |
+                                                                        LY_LYRACOMPONENTOVERRIDEFLAGS_SCHEDULINGMODEL),
+                             &logging, nullptr, &scheduling_, nullptr),
+            LY_RESULT_OK);
         ASSERT_EQ(lyCreateContext(&handle_, LY_FALSE), LY_RESULT_OK);
         context_ = GetContext(handle_);
         transport_ = std::make_shared<FakeTransport>();
@@ -204,10 +205,12 @@ TEST_P(UnbuildableContentTest, EveryUnknownTypeIsDroppedAndTheMessagesBehindItAr
     transport_->Receive(stream);
     Receive(LY_MESSAGETYPE_QUERY, Integers({{"SerialNumber", querySerial}}), Integers({{"Tag", querySerial}}));
 
-    ASSERT_TRUE(WaitUntil([&] {
+    const auto allArrived = [&] {
         return notifications.size() >= std::size(kUnknownTypes) && !queries.empty() &&
                queries.back().value == querySerial;
-    })) << events.size() << " events, " << notifications.size() << " notifications, " << queries.size() << " queries";
+    };
+    ASSERT_TRUE(WaitUntil(allArrived)) << "events " << events.size() << ", notifications " << notifications.size()
+                                       << ", queries " << queries.size();
     // The query handler's registration is still waiting for the engine.
     transport_->ChangeState(LY_CONNECTIONSTATE_DISCONNECTED);
     EXPECT_TRUE(WaitUntil([&] {
@@ -230,7 +233,6 @@ TEST_P(UnbuildableContentTest, EveryUnknownTypeIsDroppedAndTheMessagesBehindItAr
     }
     EXPECT_GE(LinesWith("Dropped a message that could not be read: "), 2 * std::size(kUnknownTypes));
     EXPECT_EQ(LinesWith("Dropped a malformed message: "), 3u);
-
 }
 
 TEST_P(UnbuildableContentTest, AResponseCompletesItsRequestAtOnceWhateverItsContent) {
@@ -243,7 +245,10 @@ TEST_P(UnbuildableContentTest, AResponseCompletesItsRequestAtOnceWhateverItsCont
         bool serialOfTheWrongKind = false;
     };
     std::vector<Case> cases;
-    for (const int type : kUnknownTypes) cases.push_back({UnbuildableBody(type, "Result", 100 + type % 50), {100 + type % 50, false}});
+    for (const int type : kUnknownTypes) {
+        const int result = 100 + type % 50;
+        cases.push_back({UnbuildableBody(type, "Result", result), {result, false}});
+    }
     cases.push_back({textResult, {-1, false}});
     cases.push_back({nullptr, {-1, false}});
     cases.push_back({Integers({{"Result", 7}}), {7, false}, true});
@@ -264,9 +269,12 @@ TEST_P(UnbuildableContentTest, AResponseCompletesItsRequestAtOnceWhateverItsCont
 
 std::string ModeName(const ::testing::TestParamInfo<LY_SCHEDULINGMODE>& info) {
     switch (info.param) {
-        case LY_SCHEDULINGMODE_DIRECTCALL: return "DirectCall";
-        case LY_SCHEDULINGMODE_USERFRAME: return "UserFrame";
-        default: return "Custom";
+        case LY_SCHEDULINGMODE_DIRECTCALL:
+            return "DirectCall";
+        case LY_SCHEDULINGMODE_USERFRAME:
+            return "UserFrame";
+        default:
+            return "Custom";
     }
 }
 

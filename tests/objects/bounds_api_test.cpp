@@ -40,7 +40,8 @@ TEST_F(BoundsApi, ChecksComeInOrderWithTheirTexts) {
     ExpectRefused({
         {"lyGetBoundsType", "pBoundsType", null, [&] { return lyGetBoundsType(nullptr, nullptr); }},
         {"lyGetBoundsType", "hBounds", empty, [&] { return lyGetBoundsType(nullptr, &type); }},
-        {"lyGetBoundsType", "hBounds", "The handle must be a valid Bounds", [&] { return lyGetBoundsType(bag, &type); }},
+        {"lyGetBoundsType", "hBounds", "The handle must be a valid Bounds",
+         [&] { return lyGetBoundsType(bag, &type); }},
         {"lySetRectangularBoundsData", "height", "The argument was: 0, but is required not be less than: 0.",
          [&] { return lySetRectangularBoundsData(nullptr, 0, 0, 0, 0); }},
         {"lySetRectangularBoundsData", "height", "The argument was: nan, but is required not be less than: 0.",
@@ -49,8 +50,10 @@ TEST_F(BoundsApi, ChecksComeInOrderWithTheirTexts) {
          [&] { return lySetRectangularBoundsData(nullptr, 0, 0, -1, 1); }},
         {"lySetRectangularBoundsData", "hBounds", empty,
          [&] { return lySetRectangularBoundsData(nullptr, kNaN, kNaN, 1, 1); }},
-        {"lySetRectangularBoundsDataRect", "pRect", null, [&] { return lySetRectangularBoundsDataRect(nullptr, nullptr); }},
-        {"lySetRectangularBoundsDataRect", "hBounds", empty, [&] { return lySetRectangularBoundsDataRect(nullptr, &rect); }},
+        {"lySetRectangularBoundsDataRect", "pRect", null,
+         [&] { return lySetRectangularBoundsDataRect(nullptr, nullptr); }},
+        {"lySetRectangularBoundsDataRect", "hBounds", empty,
+         [&] { return lySetRectangularBoundsDataRect(nullptr, &rect); }},
         {"lyGetRectangularBoundsData", "pHeight", null,
          [&] { return lyGetRectangularBoundsData(bounds, nullptr, &value, &value, nullptr); }},
         {"lyGetRectangularBoundsData", "pWidth", null,
@@ -61,11 +64,14 @@ TEST_F(BoundsApi, ChecksComeInOrderWithTheirTexts) {
          [&] { return lyGetRectangularBoundsData(bounds, nullptr, &value, &value, &value); }},
         {"lyGetRectangularBoundsData", "hBounds", empty,
          [&] { return lyGetRectangularBoundsData(nullptr, &value, &value, &value, &value); }},
-        {"lyGetRectangularBoundsDataRect", "pRect", null, [&] { return lyGetRectangularBoundsDataRect(nullptr, nullptr); }},
-        {"lyGetRectangularBoundsDataRect", "hBounds", empty, [&] { return lyGetRectangularBoundsDataRect(nullptr, &rect); }},
+        {"lyGetRectangularBoundsDataRect", "pRect", null,
+         [&] { return lyGetRectangularBoundsDataRect(nullptr, nullptr); }},
+        {"lyGetRectangularBoundsDataRect", "hBounds", empty,
+         [&] { return lyGetRectangularBoundsDataRect(nullptr, &rect); }},
         {"lyBoundsIntersect", "pIntersects", null, [&] { return lyBoundsIntersect(nullptr, 0, 0, 0, 0, nullptr); }},
         {"lyBoundsIntersect", "hBounds", empty, [&] { return lyBoundsIntersect(nullptr, 0, 0, 0, 0, &intersects); }},
-        {"lyBoundsIntersectRect", "pIntersects", null, [&] { return lyBoundsIntersectRect(nullptr, nullptr, nullptr); }},
+        {"lyBoundsIntersectRect", "pIntersects", null,
+         [&] { return lyBoundsIntersectRect(nullptr, nullptr, nullptr); }},
         {"lyBoundsIntersectRect", "pRect", null, [&] { return lyBoundsIntersectRect(nullptr, nullptr, &intersects); }},
         {"lyBoundsIntersectRect", "hBounds", empty, [&] { return lyBoundsIntersectRect(nullptr, &rect, &intersects); }},
     });
@@ -93,7 +99,8 @@ TEST_F(BoundsApi, TheRectFormReportsTheCheckOfThePlainForm) {
     LY_HANDLE bounds = NewBounds(LY_BOUNDSTYPE_RECTANGULAR);
     const LY_RECT flat{0, 0, 0, 5};
     EXPECT_EQ(lySetRectangularBoundsDataRect(bounds, &flat), LY_RESULT_INVALIDARGUMENT);
-    EXPECT_THAT(reports, ::testing::ElementsAre(std::pair<std::string, std::string>("lySetRectangularBoundsData", "width")));
+    EXPECT_THAT(reports,
+                ::testing::ElementsAre(std::pair<std::string, std::string>("lySetRectangularBoundsData", "width")));
     EXPECT_THAT(LogMessages(),
                 ::testing::ElementsAre(InvalidArgumentLine("lySetRectangularBoundsData", "width",
                                                            "The argument was: 0, but is required not be less than: 0."),
@@ -107,10 +114,10 @@ TEST_F(BoundsApi, IntersectionIsStrict) {
         LY_BOOL intersects;
     };
     const Case cases[] = {
-        {{10, 0, 5, 5}, LY_FALSE},      {{9.5, 0, 5, 5}, LY_TRUE},   {{5, 0, 0, 5}, LY_TRUE},
-        {{0, 0, 0, 5}, LY_FALSE},       {{10, 0, 0, 5}, LY_FALSE},   {{0, 10, 5, 5}, LY_FALSE},
-        {{5, 5, -2, -2}, LY_TRUE},      {{15, 0, -10, 5}, LY_FALSE}, {{-5, -5, 20, 20}, LY_TRUE},
-        {{kNaN, 0, 5, 5}, LY_FALSE},    {{0, kNaN, 5, 5}, LY_FALSE}, {{0, 0, kNaN, 5}, LY_FALSE},
+        {{10, 0, 5, 5}, LY_FALSE},   {{9.5, 0, 5, 5}, LY_TRUE},   {{5, 0, 0, 5}, LY_TRUE},
+        {{0, 0, 0, 5}, LY_FALSE},    {{10, 0, 0, 5}, LY_FALSE},   {{0, 10, 5, 5}, LY_FALSE},
+        {{5, 5, -2, -2}, LY_TRUE},   {{15, 0, -10, 5}, LY_FALSE}, {{-5, -5, 20, 20}, LY_TRUE},
+        {{kNaN, 0, 5, 5}, LY_FALSE}, {{0, kNaN, 5, 5}, LY_FALSE}, {{0, 0, kNaN, 5}, LY_FALSE},
         {{0, 0, 5, kNaN}, LY_FALSE},
     };
     for (const Case& c : cases) {

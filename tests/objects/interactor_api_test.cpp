@@ -15,7 +15,9 @@ namespace {
 
 class InteractorApi : public ObjectApiTest {
 protected:
-    LY_HANDLE NewInteractor() { return Hold(Lyra::Interactor::Create(Context(), "button", "panel", "window")->GetHandle()); }
+    LY_HANDLE NewInteractor() {
+        return Hold(Lyra::Interactor::Create(Context(), "button", "panel", "window")->GetHandle());
+    }
 };
 
 TEST_F(InteractorApi, ChecksComeInOrderWithTheirTexts) {
@@ -40,12 +42,14 @@ TEST_F(InteractorApi, ChecksComeInOrderWithTheirTexts) {
          [&] { return lyGetInteractorParentId(nullptr, nullptr, nullptr); }},
         {"lyGetInteractorParentId", "pInteractorParentId", nullString,
          [&] { return lyGetInteractorParentId(nullptr, nullptr, &size); }},
-        {"lyGetInteractorParentId", "hInteractor", empty, [&] { return lyGetInteractorParentId(nullptr, nullptr, &zero); }},
+        {"lyGetInteractorParentId", "hInteractor", empty,
+         [&] { return lyGetInteractorParentId(nullptr, nullptr, &zero); }},
         {"lyGetInteractorWindowId", "pInteractorWindowIdSize", null,
          [&] { return lyGetInteractorWindowId(nullptr, nullptr, nullptr); }},
         {"lyGetInteractorWindowId", "pInteractorWindowId", nullString,
          [&] { return lyGetInteractorWindowId(nullptr, nullptr, &size); }},
-        {"lyGetInteractorWindowId", "hInteractor", empty, [&] { return lyGetInteractorWindowId(nullptr, nullptr, &zero); }},
+        {"lyGetInteractorWindowId", "hInteractor", empty,
+         [&] { return lyGetInteractorWindowId(nullptr, nullptr, &zero); }},
         {"lySetInteractorZ", "z", "The argument was: -0.5, but is required not be less than: 0.",
          [&] { return lySetInteractorZ(nullptr, -0.5); }},
         {"lySetInteractorZ", "z", "The argument was: nan, but is required not be less than: 0.",
@@ -81,7 +85,8 @@ TEST_F(InteractorApi, ChecksComeInOrderWithTheirTexts) {
 
 TEST_F(InteractorApi, IdentityFlagsAndZ) {
     LY_HANDLE interactor = NewInteractor();
-    ExpectStringProtocol([&](char* buffer, int* size) { return lyGetInteractorId(interactor, buffer, size); }, "button");
+    ExpectStringProtocol([&](char* buffer, int* size) { return lyGetInteractorId(interactor, buffer, size); },
+                         "button");
     ExpectStringProtocol([&](char* buffer, int* size) { return lyGetInteractorParentId(interactor, buffer, size); },
                          "panel");
     ExpectStringProtocol([&](char* buffer, int* size) { return lyGetInteractorWindowId(interactor, buffer, size); },

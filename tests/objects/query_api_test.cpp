@@ -86,7 +86,8 @@ TEST_F(QueryApi, WindowIdsInTheOrderReceived) {
 
     // The engine always sends the list; one missing or of another kind is
     // no list of ids.
-    LY_HANDLE withoutList = Hold(Context()->CreateObject(LY_INTERACTIONOBJECTTYPE_QUERY, Context()->CreatePropertyBag())->GetHandle());
+    LY_HANDLE withoutList =
+        Hold(Context()->CreateObject(LY_INTERACTIONOBJECTTYPE_QUERY, Context()->CreatePropertyBag())->GetHandle());
     EXPECT_EQ(lyGetQueryWindowIdCount(withoutList, &count), LY_RESULT_OK);
     EXPECT_EQ(count, 0);
     Lyra::ObjectFromHandle(withoutList)->GetProperties()[1]->SetStringValue("a");

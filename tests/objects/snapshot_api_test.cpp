@@ -64,11 +64,14 @@ TEST_F(SnapshotApi, ChecksComeInOrderWithTheirTexts) {
         {"CommitSnapshotAsync", "hSnapshot", empty, [&] { return Ly::CommitSnapshotAsync(nullptr, {}); }},
         {"lyCreateInteractor", "windowId", null,
          [&] { return lyCreateInteractor(nullptr, nullptr, nullptr, nullptr, nullptr); }},
-        {"lyCreateInteractor", "windowId", blank, [&] { return lyCreateInteractor(nullptr, nullptr, nullptr, nullptr, ""); }},
-        {"lyCreateInteractor", "parentId", blank, [&] { return lyCreateInteractor(nullptr, nullptr, nullptr, "", "w"); }},
+        {"lyCreateInteractor", "windowId", blank,
+         [&] { return lyCreateInteractor(nullptr, nullptr, nullptr, nullptr, ""); }},
+        {"lyCreateInteractor", "parentId", blank,
+         [&] { return lyCreateInteractor(nullptr, nullptr, nullptr, "", "w"); }},
         {"lyCreateInteractor", "interactorId", null,
          [&] { return lyCreateInteractor(nullptr, nullptr, nullptr, "p", "w"); }},
-        {"lyCreateInteractor", "phInteractor", notEmpty, [&] { return lyCreateInteractor(nullptr, &held, "i", "p", "w"); }},
+        {"lyCreateInteractor", "phInteractor", notEmpty,
+         [&] { return lyCreateInteractor(nullptr, &held, "i", "p", "w"); }},
         {"lyCreateInteractor", "hSnapshot", empty, [&] { return lyCreateInteractor(nullptr, &out, "i", "p", "w"); }},
         {"lyCreateRectangularInteractor", "windowId", null,
          [&] { return lyCreateRectangularInteractor(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr); }},
@@ -102,7 +105,8 @@ TEST_F(SnapshotApi, ChecksComeInOrderWithTheirTexts) {
          [&] { return lyGetSnapshotWindowId(nullptr, -1, nullptr, &size); }},
         {"lyGetSnapshotWindowId", "windowIdIndex", "The argument was: -1, but is required not be less than: 0.",
          [&] { return lyGetSnapshotWindowId(nullptr, -1, buffer, &size); }},
-        {"lyGetSnapshotWindowId", "hSnapshot", empty, [&] { return lyGetSnapshotWindowId(nullptr, 0, nullptr, &zero); }},
+        {"lyGetSnapshotWindowId", "hSnapshot", empty,
+         [&] { return lyGetSnapshotWindowId(nullptr, 0, nullptr, &zero); }},
         {"lyAddSnapshotWindowId", "windowId", null, [&] { return lyAddSnapshotWindowId(nullptr, nullptr); }},
         {"lyAddSnapshotWindowId", "hSnapshot", empty, [&] { return lyAddSnapshotWindowId(nullptr, "w"); }},
         {"lyGetInteractors", "pInteractorsSize", null, [&] { return lyGetInteractors(nullptr, nullptr, nullptr); }},
@@ -143,7 +147,8 @@ TEST_F(SnapshotApi, BoundsAndWindowIds) {
     int count = 0;
     EXPECT_EQ(lyGetSnapshotWindowIdCount(snapshot, &count), LY_RESULT_OK);
     EXPECT_EQ(count, 2);
-    ExpectStringProtocol([&](char* buffer, int* size) { return lyGetSnapshotWindowId(snapshot, 1, buffer, size); }, "W");
+    ExpectStringProtocol([&](char* buffer, int* size) { return lyGetSnapshotWindowId(snapshot, 1, buffer, size); },
+                         "W");
     int size = 9;
     char buffer[9];
     EXPECT_EQ(lyGetSnapshotWindowId(snapshot, 2, buffer, &size), LY_RESULT_NOTFOUND);
@@ -201,8 +206,10 @@ TEST_F(SnapshotApi, ASnapshotForAQueryTakesItsRectangleAndDistinctWindowIds) {
         LY_HANDLE snapshot = LY_EMPTY_HANDLE;
         ASSERT_EQ(c.create(query, &snapshot), LY_RESULT_OK);
         Hold(snapshot);
-        EXPECT_EQ(Content(snapshot), "{Bounds={BoundsType=i2,Data={X=r1,Y=r2,Width=r3,Height=r4}},Timestamp=empty,"
-                                     "WindowIds=" + std::string(c.windowIds) + ",Interactors=[],Mask=empty}");
+        EXPECT_EQ(Content(snapshot),
+                  "{Bounds={BoundsType=i2,Data={X=r1,Y=r2,Width=r3,Height=r4}},Timestamp=empty,"
+                  "WindowIds=" +
+                      std::string(c.windowIds) + ",Interactors=[],Mask=empty}");
     }
     EXPECT_TRUE(LogMessages().empty());
 }
@@ -220,7 +227,9 @@ TEST_F(SnapshotApi, ASnapshotForAQueryThatFailsLeavesNothing) {
     const std::vector<Case> cases = {
         {"no bounds", Hold(NewReceivedQuery(*Context(), nullptr, {"A"})), LY_RESULT_NOTFOUND, {}},
         {"bounds of no rectangle", Query(LY_BOUNDSTYPE_NONE, nullptr, {"A"}), LY_RESULT_INVALIDBOUNDSTYPE, {}},
-        {"a rectangle of height 0", Query(LY_BOUNDSTYPE_RECTANGULAR, &flat, {"A"}), LY_RESULT_INVALIDARGUMENT,
+        {"a rectangle of height 0",
+         Query(LY_BOUNDSTYPE_RECTANGULAR, &flat, {"A"}),
+         LY_RESULT_INVALIDARGUMENT,
          {{"lySetRectangularBoundsData", "height"}}},
     };
     for (const Case& c : cases) {

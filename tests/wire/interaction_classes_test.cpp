@@ -4,21 +4,21 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "objects/async_data.h"
 #include "objects/binary_stream.h"
 #include "objects/interaction_event.h"
 #include "objects/interactor.h"
 #include "objects/mask.h"
+#include "objects/message.h"
 #include "objects/named_properties.h"
 #include "objects/object_reader.h"
 #include "objects/property.h"
 #include "objects/property_bag.h"
 #include "objects/query.h"
 #include "objects/snapshot.h"
-#include "objects/async_data.h"
-#include "objects/message.h"
 #include "tests/support/api_result.h"
-#include "tests/wire/sample_messages.h"
 #include "tests/wire/object_description.h"
+#include "tests/wire/sample_messages.h"
 #include "tests/wire/wire_context.h"
 
 namespace {
@@ -80,7 +80,8 @@ protected:
 };
 
 TEST_F(InteractionClassesTest, NewSnapshotAndInteractorHoldTheirStartingValues) {
-    EXPECT_EQ(Describe(*Snapshot::Create(context)), "{Bounds=empty,Timestamp=empty,WindowIds=[],Interactors=[],Mask=empty}");
+    EXPECT_EQ(Describe(*Snapshot::Create(context)),
+              "{Bounds=empty,Timestamp=empty,WindowIds=[],Interactors=[],Mask=empty}");
     EXPECT_EQ(Describe(*Interactor::Create(context, "a", "p", "w")),
               "{Id=\"a\",ParentId=\"p\",WindowId=\"w\",Z=r0,IsEnabled=i1,IsDeleted=i0,Behaviors=[],Bounds=empty,"
               "Mask=empty,MaskId=empty,MaskBounds=empty}");
@@ -220,7 +221,8 @@ TEST_F(InteractionClassesTest, ReceivedQueryGetsTypedBoundsAndItsWindowIds) {
     const auto received = Bag();
     Lyra::SetObjectProperty(*received, "Bounds", Rectangle(1, 2, 3, 4));
     Lyra::SetObjectProperty(*received, "WindowIds", windowIds);
-    const auto query = std::static_pointer_cast<Lyra::Query>(context->CreateObject(LY_INTERACTIONOBJECTTYPE_QUERY, received));
+    const auto query =
+        std::static_pointer_cast<Lyra::Query>(context->CreateObject(LY_INTERACTIONOBJECTTYPE_QUERY, received));
     ASSERT_NE(query->GetBounds(), nullptr);
     EXPECT_EQ(query->GetBounds()->GetType(), LY_INTERACTIONOBJECTTYPE_BOUNDS);
     EXPECT_EQ(Describe(*query->GetBounds()), "{BoundsType=i2,Data={X=r1,Y=r2,Width=r3,Height=r4}}");
@@ -240,8 +242,8 @@ TEST_F(InteractionClassesTest, ReceivedEventGetsTypedBehaviorsUnderTheirTypes) {
     const auto received = Bag();
     Lyra::SetStringProperty(*received, "InteractorId", "button");
     Lyra::SetObjectProperty(*received, "Behaviors", List({ReceivedBehavior(4), ReceivedBehavior(3)}));
-    const auto event =
-        std::static_pointer_cast<Lyra::InteractionEvent>(context->CreateObject(LY_INTERACTIONOBJECTTYPE_EVENT, received));
+    const auto event = std::static_pointer_cast<Lyra::InteractionEvent>(
+        context->CreateObject(LY_INTERACTIONOBJECTTYPE_EVENT, received));
     EXPECT_EQ(event->GetInteractorId(), "button");
     EXPECT_THAT(TypesOf(event->GetBehaviors()), ElementsAre(4, 3));
     ASSERT_NE(event->GetBehavior(LY_BEHAVIORTYPE_GAZEAWARE), nullptr);
