@@ -41,8 +41,7 @@ LY_RESULT lyGetBoundsType(LY_CONSTHANDLE hBounds, LY_BOUNDSTYPE* pBoundsType) {
 }
 
 LY_RESULT lyGetBoundsType_impl(LY_CONSTHANDLE hBounds, LY_BOUNDSTYPE* pBoundsType) {
-    *pBoundsType = static_cast<LY_BOUNDSTYPE>(ReadKindProperty(hBounds));
-    return LY_RESULT_OK;
+    return ReadKindProperty(hBounds, pBoundsType);
 }
 
 LY_RESULT lySetRectangularBoundsData(LY_HANDLE hBounds, double x, double y, double width, double height) {

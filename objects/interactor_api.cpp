@@ -1,8 +1,8 @@
 // The interactor family: an interactor's identity, Z order, enabled and
 // deleted flags, and bounds.
+#include "api/common/size_protocol.h"
 #include "api/frame.h"
 #include "api/hooks.h"
-#include "api/size_protocol.h"
 #include "api/validators.h"
 #include "objects/interactor.h"
 #include "objects/property.h"

@@ -1,6 +1,6 @@
 #include "objects/mask.h"
 
-#include "api/exceptions.h"
+#include "api/common/exceptions.h"
 #include "objects/literal_names.h"
 #include "objects/property.h"
 

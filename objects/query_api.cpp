@@ -1,8 +1,8 @@
 // The query family: the region and the windows that an engine query asks
 // about.
+#include "api/common/size_protocol.h"
 #include "api/frame.h"
 #include "api/hooks.h"
-#include "api/size_protocol.h"
 #include "api/validators.h"
 #include "objects/query.h"
 #include "objects/shared_readers.h"

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "api/exceptions.h"
+#include "api/common/exceptions.h"
 #include "objects/command.h"
 #include "objects/literal_names.h"
 #include "objects/object_list.h"

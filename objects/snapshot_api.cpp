@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "api/common/size_protocol.h"
 #include "api/frame.h"
 #include "api/handle_array.h"
 #include "api/hooks.h"
 #include "api/scoped_handle.h"
-#include "api/size_protocol.h"
 #include "api/validators.h"
 #include "context/context.h"
 #include "objects/async_data_callback_adapter.h"

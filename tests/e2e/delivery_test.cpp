@@ -129,12 +129,15 @@ TEST_P(DeliveryTest, ReachesHandlersWhereTheModeRunsThem) {
     EXPECT_TRUE(std::is_sorted(queryIds.begin(), queryIds.end()) &&
                 std::adjacent_find(queryIds.begin(), queryIds.end()) == queryIds.end())
         << ::testing::PrintToString(queryIds);
-    // Events come as typed events; notifications here carry no content.
+    // Events and notifications come as their typed objects.
     for (const Delivery& event : events_.seen.Values()) {
         EXPECT_EQ(event.contentResult, LY_RESULT_OK);
         EXPECT_EQ(event.contentType, LY_INTERACTIONOBJECTTYPE_EVENT);
     }
-    EXPECT_EQ(notifications_.seen.Values().front().contentResult, LY_RESULT_NOTFOUND);
+    for (const Delivery& notification : notifications_.seen.Values()) {
+        EXPECT_EQ(notification.contentResult, LY_RESULT_OK);
+        EXPECT_EQ(notification.contentType, LY_INTERACTIONOBJECTTYPE_NOTIFICATION);
+    }
 
     std::vector<Delivery> all = queries_.seen.Values();
     for (const Handler* handler : {&events_, &notifications_}) {
