@@ -19,9 +19,8 @@ const char* CheckStatePath(const char* statePath, const char* functionName, cons
 
 std::string FetchStateBagPath(LY_CONSTHANDLE stateBag) {
     std::string path;
-    ThrowIfFailed(FetchString(path, [stateBag](char* buffer, int32_t* size) {
-        return lyGetStateBagPath(stateBag, buffer, size);
-    }));
+    ThrowIfFailed(FetchString(
+        path, [stateBag](char* buffer, int32_t* size) { return lyGetStateBagPath(stateBag, buffer, size); }));
     return path;
 }
 

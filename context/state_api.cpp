@@ -115,9 +115,8 @@ LY_RESULT lyGetState(lyContext* hContext, const char* statePath, LY_HANDLE* phSt
 LY_RESULT lyGetState_impl(lyContext* hContext, const char* statePath, LY_HANDLE* phStateBag) {
     CheckNotOnCallbackThread();
     const auto reading = std::make_shared<StateReading>();
-    ThrowIfFailed(Ly::GetStateAsync(hContext, statePath, [reading](LY_CONSTHANDLE asyncData) {
-        CompleteStateReading(*reading, asyncData);
-    }));
+    ThrowIfFailed(Ly::GetStateAsync(
+        hContext, statePath, [reading](LY_CONSTHANDLE asyncData) { CompleteStateReading(*reading, asyncData); }));
     WaitForReading(*GetContext(hContext), *reading, RunsJobsForTheApplication());
     if (reading->result == LY_RESULT_OK) *phStateBag = reading->stateBag;
     return reading->result;

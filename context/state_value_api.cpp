@@ -185,11 +185,9 @@ LY_RESULT lyGetStateValueAsRectangle(LY_CONSTHANDLE hStateBag, const char* value
 }
 
 LY_RESULT lyGetStateValueAsRectangle_impl(LY_CONSTHANDLE hStateBag, const char* valuePath, LY_RECT* pRectValue) {
-    ReadComposite(hStateBag, valuePath,
-                  {{"X", &pRectValue->X},
-                   {"Y", &pRectValue->Y},
-                   {"Width", &pRectValue->Width},
-                   {"Height", &pRectValue->Height}});
+    ReadComposite(
+        hStateBag, valuePath,
+        {{"X", &pRectValue->X}, {"Y", &pRectValue->Y}, {"Width", &pRectValue->Width}, {"Height", &pRectValue->Height}});
     return LY_RESULT_OK;
 }
 
@@ -264,11 +262,9 @@ LY_RESULT lySetStateValueAsRectangle(LY_HANDLE hStateBag, const char* valuePath,
 }
 
 LY_RESULT lySetStateValueAsRectangle_impl(LY_HANDLE hStateBag, const char* valuePath, const LY_RECT* pRectValue) {
-    WriteComposite(hStateBag, valuePath,
-                   {{"X", pRectValue->X},
-                    {"Y", pRectValue->Y},
-                    {"Width", pRectValue->Width},
-                    {"Height", pRectValue->Height}});
+    WriteComposite(
+        hStateBag, valuePath,
+        {{"X", pRectValue->X}, {"Y", pRectValue->Y}, {"Width", pRectValue->Width}, {"Height", pRectValue->Height}});
     return LY_RESULT_OK;
 }
 
@@ -280,8 +276,7 @@ LY_RESULT lySetStateValueAsVector2(LY_HANDLE hStateBag, const char* valuePath, c
     });
 }
 
-LY_RESULT lySetStateValueAsVector2_impl(LY_HANDLE hStateBag, const char* valuePath,
-                                        const LY_VECTOR2* pVector2Value) {
+LY_RESULT lySetStateValueAsVector2_impl(LY_HANDLE hStateBag, const char* valuePath, const LY_VECTOR2* pVector2Value) {
     WriteComposite(hStateBag, valuePath, {{"X", pVector2Value->X}, {"Y", pVector2Value->Y}});
     return LY_RESULT_OK;
 }
