@@ -20,11 +20,7 @@ protected:
     void SetUp() override { ASSERT_EQ(lyCreateContext(&context_, LY_FALSE), LY_RESULT_OK); }
     void TearDown() override { lyReleaseContext(&context_); }
 
-    int ErrorLines(const std::string& needle) {
-        int count = 0;
-        for (const auto& line : environment_.log.Lines()) count += line.message.find(needle) != std::string::npos;
-        return count;
-    }
+    int ErrorLines(const std::string& needle) { return environment_.log.CountContaining(needle); }
 
     ScopedEnvironment environment_;
     lyContext* context_ = LY_EMPTY_HANDLE;

@@ -53,11 +53,7 @@ protected:
         return names;
     }
 
-    int ErrorLines(const std::string& needle) {
-        int count = 0;
-        for (const auto& line : environment_.log.Lines()) count += line.message.find(needle) != std::string::npos;
-        return count;
-    }
+    int ErrorLines(const std::string& needle) { return environment_.log.CountContaining(needle); }
 
     ScopedEnvironment environment_;
     lyContext* context_ = LY_EMPTY_HANDLE;
@@ -243,10 +239,9 @@ TEST_F(StateApiTest, GetStateReturnsAnErrorForEveryAnswerItCannotUse) {
     };
     const std::vector<Case> cases = {
         {"no Result", [](const auto&) {}, LY_RESULT_NOTFOUND},
-        {"a Result that is text",
-         [](const auto& data) { Lyra::SetStringProperty(*data, "Result", "2"); }, LY_RESULT_NOTFOUND},
-        {"Result 2 and no content", [](const auto& data) { data->SetResultCode(LY_RESULT_OK); },
+        {"a Result that is text", [](const auto& data) { Lyra::SetStringProperty(*data, "Result", "2"); },
          LY_RESULT_NOTFOUND},
+        {"Result 2 and no content", [](const auto& data) { data->SetResultCode(LY_RESULT_OK); }, LY_RESULT_NOTFOUND},
         {"the engine's own code", [](const auto& data) { data->SetResultCode(static_cast<LY_RESULT>(77)); },
          static_cast<LY_RESULT>(77)},
     };
@@ -354,11 +349,11 @@ TEST_F(StateApiTest, AHandlerReceivesTheStateBagsAtAndBelowItsPathOnly) {
     const auto context = GetContext(context_);
     std::vector<const Lyra::IInteractionObject*> expectedBags;
     for (const auto& [type, path] : std::vector<std::pair<int, std::string>>{{1, "eyeTracking"},
-                                                                           {1, "eyeTrackingX"},
-                                                                           {1, "eyeTracking.state"},
-                                                                           {7, "eyeTracking"},
-                                                                           {1, "userPresence"},
-                                                                           {1, "eyeTracking.screenBounds.X"}}) {
+                                                                             {1, "eyeTrackingX"},
+                                                                             {1, "eyeTracking.state"},
+                                                                             {7, "eyeTracking"},
+                                                                             {1, "userPresence"},
+                                                                             {1, "eyeTracking.screenBounds.X"}}) {
         auto state = context->CreatePropertyBag();
         Lyra::SetStringProperty(*state, "StatePath", path);
         auto source = context->CreatePropertyBag();
@@ -372,8 +367,8 @@ TEST_F(StateApiTest, AHandlerReceivesTheStateBagsAtAndBelowItsPathOnly) {
         }
         Lyra::InvokeWithHandle(*data, g_filter);
     }
-    EXPECT_THAT(received, ::testing::ElementsAre("2 eyeTracking", "2 eyeTracking.state",
-                                                 "2 eyeTracking.screenBounds.X"));
+    EXPECT_THAT(received,
+                ::testing::ElementsAre("2 eyeTracking", "2 eyeTracking.state", "2 eyeTracking.screenBounds.X"));
     EXPECT_EQ(bags, expectedBags) << "the notification's own state bag, not a copy";
     g_filter = nullptr;
     EXPECT_EQ(lyUnregisterStateObserver(context_, "eyeTracking"), LY_RESULT_OK);
@@ -385,11 +380,11 @@ TEST(StateApiUserFrameTest, ABlockingReadRunsTheQueuedJobsWhileItWaits) {
     LogCapture log;
     const LY_LOGGINGMODEL logging = log.Model();
     const LY_SCHEDULINGMODEL scheduling{LY_SCHEDULINGMODE_USERFRAME, nullptr, nullptr, nullptr};
-    ASSERT_EQ(lyInitializeLyra(static_cast<LY_LYRACOMPONENTOVERRIDEFLAGS>(
-                                   LY_LYRACOMPONENTOVERRIDEFLAGS_LOGGINGMODEL |
-                                   LY_LYRACOMPONENTOVERRIDEFLAGS_SCHEDULINGMODEL),
-                               &logging, nullptr, &scheduling, nullptr),
-              LY_RESULT_OK);
+    ASSERT_EQ(
+        lyInitializeLyra(static_cast<LY_LYRACOMPONENTOVERRIDEFLAGS>(LY_LYRACOMPONENTOVERRIDEFLAGS_LOGGINGMODEL |
+                                                                    LY_LYRACOMPONENTOVERRIDEFLAGS_SCHEDULINGMODEL),
+                         &logging, nullptr, &scheduling, nullptr),
+        LY_RESULT_OK);
     lyContext* context = LY_EMPTY_HANDLE;
     ASSERT_EQ(lyCreateContext(&context, LY_FALSE), LY_RESULT_OK);
     LY_HANDLE state = LY_EMPTY_HANDLE;
