@@ -41,7 +41,7 @@ std::string MakeRelativeValuePath(LY_CONSTHANDLE stateBag, const std::string& va
 
 // One property of the bag, made when missing and create is set; false when
 // it is missing otherwise. Other failures are raised.
-bool FindOrCreateProperty(LY_HANDLE bag, const std::string& name, lyProperty** property, bool create) {
+bool FindOrAddProperty(LY_HANDLE bag, const std::string& name, lyProperty** property, bool create) {
     const LY_RESULT found = lyGetProperty(bag, property, name.c_str());
     if (found == LY_RESULT_NOTFOUND && create) return ThrowIfFailed(lyCreateProperty(bag, property, name.c_str()));
     if (found == LY_RESULT_NOTFOUND) return false;
@@ -54,9 +54,9 @@ bool FindOrCreateProperty(LY_HANDLE bag, const std::string& name, lyProperty** p
 bool FindOrCreateValueProperty(LY_HANDLE bag, const std::string& path, lyProperty** phProperty, bool create) {
     if (path.empty()) return false;
     const size_t dot = path.find('.');
-    if (dot == std::string::npos) return FindOrCreateProperty(bag, path, phProperty, create);
+    if (dot == std::string::npos) return FindOrAddProperty(bag, path, phProperty, create);
     lyProperty* property = nullptr;
-    if (!FindOrCreateProperty(bag, path.substr(0, dot), &property, create)) return false;
+    if (!FindOrAddProperty(bag, path.substr(0, dot), &property, create)) return false;
     ScopedHandle child;
     const LY_RESULT held = lyGetPropertyValueAsObject(property, child.Out());
     if (held == LY_RESULT_INVALIDPROPERTYTYPE) {
