@@ -263,6 +263,14 @@ TEST_F(StateApiTest, GetStateReturnsAnErrorForEveryAnswerItCannotUse) {
     handles_.push_back(state);
     Ly::SetExecuteCommandAsyncHook(previous);
     g_answerContext.reset();
+
+    // A read that never went out is not waited for.
+    const auto previousRead = Ly::SetGetStateAsyncHook(
+        [](lyContext*, const char*, const std::function<void(LY_CONSTHANDLE)>&) { return LY_RESULT_NOTFOUND; });
+    LY_HANDLE unread = LY_EMPTY_HANDLE;
+    EXPECT_EQ(lyGetState(context_, "eyeTracking", &unread), LY_RESULT_NOTFOUND);
+    EXPECT_EQ(unread, LY_EMPTY_HANDLE);
+    Ly::SetGetStateAsyncHook(previousRead);
 }
 
 TEST_F(StateApiTest, BlockingAndRegisteringCallsAreRefusedOnLibraryThreadsBeforeTheyChangeAnything) {
