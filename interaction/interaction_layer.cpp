@@ -16,7 +16,7 @@ void SetInteger(IInteractionObject& object, const char* name, int value) {
 
 }  // namespace
 
-InteractionLayer::InteractionLayer(Context* context, std::shared_ptr<ITransportLayer> transport)
+InteractionLayer::InteractionLayer(Context* context, std::shared_ptr<IInternalTransport> transport)
     : context_(context),
       transport_(std::move(transport)),
       logger_([context] { return context->GetName(); }, "InteractionLayer") {
@@ -129,7 +129,9 @@ void InteractionLayer::Shutdown() {
     logger_.Log(LY_LOGLEVEL_INFO, "Shutting down Interaction Layer...");
     transport_->UnregisterConnectionStateChangedHandler(stateHandlerTicket_);
     transport_->UnregisterConnectionRenewedHandler(renewedHandlerTicket_);
-    transport_->Shutdown();
+    // For good: a state handler that enables the connection again while
+    // the context shuts down must not bring it back.
+    transport_->Close();
     FailAllPendingRequests();
     {
         std::lock_guard lock(handlerLock_);

@@ -18,6 +18,7 @@
 #include "lyra/client.hpp"
 #include "objects/binary_stream.h"
 #include "objects/message.h"
+#include "transport/internal_transport.h"
 
 namespace Lyra {
 
@@ -26,7 +27,7 @@ class PropertyBag;
 
 class InteractionLayer final : public IInteractionLayer {
 public:
-    InteractionLayer(Context* context, std::shared_ptr<ITransportLayer> transport);
+    InteractionLayer(Context* context, std::shared_ptr<IInternalTransport> transport);
     ~InteractionLayer() override;
 
     int RegisterMessageHandler(LY_MESSAGETYPE messageType, const std::shared_ptr<IInteractionObject>& options,
@@ -87,7 +88,7 @@ private:
 
     std::atomic<int32_t> running_{1};
     Context* const context_;
-    const std::shared_ptr<ITransportLayer> transport_;
+    const std::shared_ptr<IInternalTransport> transport_;
     int stateHandlerTicket_ = 0;
     int renewedHandlerTicket_ = 0;
     std::map<LY_MESSAGETYPE, std::shared_ptr<Registry>> messageHandlers_;

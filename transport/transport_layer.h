@@ -5,16 +5,18 @@
 
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "context/callback_registry.h"
 #include "context/scheduling_dispatcher.h"
 #include "environment/component_logger.h"
-#include "lyra/client.hpp"
 #include "transport/connection.h"
+#include "transport/internal_transport.h"
 #include "transport/pending_deliveries.h"
 
 namespace Lyra {
@@ -28,7 +30,10 @@ inline constexpr uint32_t LY_STATE_DELIVERY_WAIT_MS = 1000;
 
 using ConnectionRenewedHandlerRegistry = CallbackRegistry<void()>;
 
-class TransportLayer final : public ITransportLayer {
+// Start and Shutdown never hold a lock while they wait: a call that finds
+// another one at work leaves its request to that one, so a state handler
+// may enable or disable the connection while a stop waits for it.
+class TransportLayer final : public IInternalTransport {
 public:
     explicit TransportLayer(Context* owner);
     ~TransportLayer() override;
@@ -41,8 +46,11 @@ public:
     void SetConnector(const std::shared_ptr<IConnector>& connector) override;
     // Throws std::runtime_error "Connector not set." without a connector,
     // and what starting a thread throws; the layer then stays stopped.
+    // Called while another Start or Shutdown is at work, either returns at
+    // once and leaves its request to that call.
     void Start() override;
     void Shutdown() override;
+    void Close() override;
     bool IsConnected() const override;
     LY_CONNECTIONSTATE GetConnectionState() const override { return state_.load(); }
     void SetDataReceivedHandler(const std::function<void(const BinaryStream&)>& handler) override;
@@ -53,20 +61,31 @@ public:
 private:
     using Job = std::function<void()>;
     using DataHandler = std::function<void(const BinaryStream&)>;
+    using StateDispatcher = SchedulingDispatcher<Job>;
+    enum class Request { Start, Stop };
 
-    void StartConnectionThread();
-    void ConnectionThreadMain(Event& started);
-    void RunConnectionLoop();
+    // Carries out the request, and every request made meanwhile, unless
+    // another call is at work already.
+    void Perform(Request request);
+    void StartRunning();
+    void LogFailedStart(const std::exception_ptr& failure) const;
+    void StopRunning();
+
+    void StartConnectionThread(const std::shared_ptr<StateDispatcher>& states);
+    void ConnectionThreadMain(Event& started, const std::shared_ptr<StateDispatcher>& states);
+    void RunConnectionLoop(const std::shared_ptr<StateDispatcher>& states);
     void TryToConnect();
-    void AnnounceRenewal();
+    void AnnounceRenewal(const std::shared_ptr<StateDispatcher>& states);
 
-    void ChangeState(LY_CONNECTIONSTATE state);
-    void Notify(Job delivery);
+    void ChangeState(const std::shared_ptr<StateDispatcher>& states, LY_CONNECTIONSTATE state);
+    void Notify(const std::shared_ptr<StateDispatcher>& states, Job delivery);
+    // The dispatcher a stop inside a delivery left running, or a new one.
+    std::shared_ptr<StateDispatcher> TakeUpStateDispatcher();
     // Waits, bounded, for the notifications on their way; the calling
     // thread runs the application's queued jobs meanwhile when it may.
-    void WaitForDeliveries();
+    bool WaitForDeliveries();
     void StopStateDispatcher();
-    void JoinConnectionThread();
+    void JoinConnectionThreads(bool stoppedHere);
     void CloseConnection();
 
     std::shared_ptr<IConnection> CurrentConnection() const;
@@ -79,7 +98,6 @@ private:
     std::atomic<LY_CONNECTIONSTATE> state_{LY_CONNECTIONSTATE_DISCONNECTED};
     const std::shared_ptr<ConnectionStateHandlerRegistry> stateHandlers_;
     const std::shared_ptr<ConnectionRenewedHandlerRegistry> renewedHandlers_;
-    std::shared_ptr<Thread> connectionThread_;
     std::atomic<int32_t> running_{0};
     // Guards the three members below; never held while connecting.
     mutable std::mutex memberLock_;
@@ -88,14 +106,22 @@ private:
     std::shared_ptr<const DataHandler> dataHandler_;
     // Held for a whole connect attempt and for closing the connection.
     std::mutex connectionLock_;
-    // Serialises Start and Shutdown. Recursive, because a handler run by the
-    // wait for deliveries may start or stop this layer again.
-    std::recursive_mutex lifecycleLock_;
     const std::shared_ptr<PendingDeliveries> deliveries_;
-    // Written only while no connection thread runs.
-    std::shared_ptr<SchedulingDispatcher<Job>> stateDispatcher_;
-    // Dispatchers a handler stopped, still to be joined.
-    std::vector<std::shared_ptr<SchedulingDispatcher<Job>>> retiredDispatchers_;
+
+    // Guards the members below; held only to read or change them.
+    std::mutex lifecycleLock_;
+    // A Start or Shutdown is at work.
+    bool performing_ = false;
+    // The latest request made while one was at work; a later one replaces it.
+    std::optional<Request> pendingRequest_;
+    // Set by Close: later starts do nothing.
+    bool closed_ = false;
+    std::shared_ptr<Thread> connectionThread_;
+    // Ended or ending threads that a delivery could not wait for.
+    std::vector<std::shared_ptr<Thread>> unjoinedThreads_;
+    // Stopped by the next stop that may wait for it; a stop inside a
+    // delivery leaves it running for the deliveries queued behind.
+    std::shared_ptr<StateDispatcher> stateDispatcher_;
     ComponentLogger logger_;
 };
 

@@ -9,11 +9,12 @@
 
 #include "context/callback_registry.h"
 #include "lyra/client.hpp"
+#include "transport/internal_transport.h"
 #include "objects/binary_stream.h"
 
 namespace LyraTest {
 
-class FakeTransport final : public Lyra::ITransportLayer {
+class FakeTransport final : public Lyra::IInternalTransport {
 public:
     int RegisterConnectionStateChangedHandler(
         const std::shared_ptr<Lyra::CallbackHandler<void(LY_CONNECTIONSTATE)>>& handler) override {
@@ -23,6 +24,7 @@ public:
     void SetConnector(const std::shared_ptr<Lyra::IConnector>&) override {}
     void Start() override {}
     void Shutdown() override { shutDown = true; }
+    void Close() override { shutDown = true; }
     bool IsConnected() const override { return connected && !shutDown; }
     LY_CONNECTIONSTATE GetConnectionState() const override {
         return connected ? LY_CONNECTIONSTATE_CONNECTED : LY_CONNECTIONSTATE_DISCONNECTED;

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <set>
+#include <utility>
 
 #include "environment/builtin_threading_model.h"
 #include "lyra/client.h"
@@ -19,6 +21,15 @@ public:
 
     // The count-th thread start from now fails (1: the next one); 0 never.
     void FailStart(int count) { failCountdown_ = count; }
+
+    // Called once, at the start of the next join, before it waits.
+    void BeforeNextJoin(std::function<void()> observer) {
+        std::lock_guard lock(mutex_);
+        beforeNextJoin_ = std::move(observer);
+    }
+
+    // How many threads were started.
+    int Starts() const { return starts_.load(); }
 
     // Threads deleted, or still alive, without having been joined.
     std::set<uint32_t> Unjoined() const {
@@ -37,6 +48,7 @@ private:
         RecordingThreadingModel& self = Self(userParam);
         if (self.failCountdown_ > 0 && --self.failCountdown_ == 0) return 0;
         const uint32_t id = self.builtin_.CreateThreadCallback(entry, argument, self.builtin_.UserParam);
+        if (id != 0) ++self.starts_;
         std::lock_guard lock(self.mutex_);
         // The OS may give an ended thread's id to a new one.
         self.joined_.erase(id);
@@ -48,6 +60,12 @@ private:
     }
     static LY_BOOL Join(uint32_t id, void* userParam) {
         RecordingThreadingModel& self = Self(userParam);
+        std::function<void()> observer;
+        {
+            std::lock_guard lock(self.mutex_);
+            observer = std::exchange(self.beforeNextJoin_, nullptr);
+        }
+        if (observer) observer();
         const LY_BOOL joined = self.builtin_.JoinThreadCallback(id, self.builtin_.UserParam);
         std::lock_guard lock(self.mutex_);
         self.joined_.insert(id);
@@ -62,9 +80,11 @@ private:
 
     LY_THREADINGMODEL builtin_{};
     std::atomic<int> failCountdown_{0};
+    std::atomic<int> starts_{0};
     mutable std::mutex mutex_;
     std::set<uint32_t> created_;
     std::set<uint32_t> joined_;
+    std::function<void()> beforeNextJoin_;
 };
 
 }  // namespace LyraTest
