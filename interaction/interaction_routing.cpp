@@ -30,15 +30,14 @@ int InteractionLayer::GetSerialNumber(const MessagePtr& message) {
 
 // ---- receiving -------------------------------------------------------------
 
-void InteractionLayer::OnDataReceived(const BinaryStream& frame) {
+void InteractionLayer::OnDataReceived(const BinaryStream& frame, ConnectionNumber connection) {
     if (!deserializationDispatcher_->IsRunning()) return;
-    deserializationDispatcher_->Post(ReceivedFrame{frame, connection_.load()});
+    deserializationDispatcher_->Post(ReceivedFrame{frame, connection});
 }
 
 // A frame that is not a valid message is outside input gone wrong: it is
 // logged and dropped, and the connection goes on.
 void InteractionLayer::OnStreamReceived(const ReceivedFrame& frame) {
-    if (frame.connection != connection_.load()) return;
     const auto context = context_->weak_from_this().lock();
     if (!context) return;
     BinaryStream bytes = frame.bytes;
@@ -49,7 +48,25 @@ void InteractionLayer::OnStreamReceived(const ReceivedFrame& frame) {
         logger_.Log(LY_LOGLEVEL_ERROR, std::string("Dropped a malformed message: ") + error.what());
         return;
     }
-    RouteMessage(message);
+    // Under the lock, so that no message of an older connection enters the
+    // stores between the check and the post.
+    std::lock_guard lock(routingLock_);
+    if (EnterConnection(frame.connection)) RouteMessage(message);
+}
+
+bool InteractionLayer::EnterConnection(ConnectionNumber connection) {
+    if (connection < routedConnection_) return false;
+    if (connection > routedConnection_) {
+        // Each connection numbers its messages from 1.
+        routedConnection_ = connection;
+        ClearOrderedStores();
+    }
+    return true;
+}
+
+void InteractionLayer::ClearOrderedStores() {
+    orderedStore_->Clear();
+    singleStore_->Clear();
 }
 
 void InteractionLayer::RouteMessage(const MessagePtr& message) {
@@ -227,8 +244,8 @@ void InteractionLayer::OnConnectionStateChanged(LY_CONNECTIONSTATE state) {
 // numbers its messages from 1 again.
 void InteractionLayer::ForgetConnection() {
     FailAllPendingRequests();
-    orderedStore_->Clear();
-    singleStore_->Clear();
+    std::lock_guard lock(routingLock_);
+    ClearOrderedStores();
 }
 
 // One registration that fails does not keep the ones after it from going out.
@@ -253,13 +270,16 @@ void InteractionLayer::OnConnected() {
     }
 }
 
-// The engine has forgotten the old connection's registrations and requests.
-// The transport reports the renewal after the old connection's last frame
-// and before the new one's first, so frames handed over before this point
-// belong to the old connection.
-void InteractionLayer::OnConnectionRenewed() {
-    connection_.fetch_add(1);
-    ForgetConnection();
+// A lost connection was replaced without a change of state. The engine has
+// forgotten what the old one carried: its requests fail, its messages still
+// on their way are dropped, and the registrations go out again. Requests
+// and messages of the new connection, which may come before this, stay.
+void InteractionLayer::OnConnectionReplaced(ConnectionNumber connection) {
+    {
+        std::lock_guard lock(routingLock_);
+        EnterConnection(connection);
+    }
+    FailRequestsOfReplacedConnections(connection);
     OnConnected();
 }
 

@@ -32,7 +32,7 @@ constexpr uint32_t kDeliveryPollMs = 5;
 TransportLayer::TransportLayer(Context* owner)
     : owner_(owner),
       stateHandlers_(std::make_shared<ConnectionStateHandlerRegistry>()),
-      renewedHandlers_(std::make_shared<ConnectionRenewedHandlerRegistry>()),
+      replacedHandlers_(std::make_shared<ConnectionReplacedHandlerRegistry>()),
       deliveries_(std::make_shared<PendingDeliveries>()),
       logger_([owner] { return owner->GetName(); }, "TransportLayer") {}
 
@@ -50,11 +50,12 @@ int TransportLayer::RegisterConnectionStateChangedHandler(
 
 bool TransportLayer::UnregisterConnectionStateChangedHandler(int ticket) { return stateHandlers_->Remove(ticket); }
 
-int TransportLayer::RegisterConnectionRenewedHandler(const std::shared_ptr<CallbackHandler<void()>>& handler) {
-    return renewedHandlers_->Add(handler);
+int TransportLayer::RegisterConnectionReplacedHandler(
+    const std::shared_ptr<CallbackHandler<void(ConnectionNumber)>>& handler) {
+    return replacedHandlers_->Add(handler);
 }
 
-bool TransportLayer::UnregisterConnectionRenewedHandler(int ticket) { return renewedHandlers_->Remove(ticket); }
+bool TransportLayer::UnregisterConnectionReplacedHandler(int ticket) { return replacedHandlers_->Remove(ticket); }
 
 void TransportLayer::SetConnector(const std::shared_ptr<IConnector>& connector) {
     std::lock_guard lock(memberLock_);
@@ -62,7 +63,13 @@ void TransportLayer::SetConnector(const std::shared_ptr<IConnector>& connector) 
 }
 
 void TransportLayer::SetDataReceivedHandler(const std::function<void(const BinaryStream&)>& handler) {
-    auto stored = std::make_shared<const DataHandler>(handler);
+    SetNumberedDataReceivedHandler([handler](const BinaryStream& payload, ConnectionNumber) {
+        if (handler) handler(payload);
+    });
+}
+
+void TransportLayer::SetNumberedDataReceivedHandler(const NumberedDataHandler& handler) {
+    auto stored = std::make_shared<const NumberedDataHandler>(handler);
     std::lock_guard lock(memberLock_);
     dataHandler_ = std::move(stored);
 }
@@ -204,7 +211,8 @@ void TransportLayer::RunConnectionLoop(const std::shared_ptr<StateDispatcher>& s
         } catch (...) {
             Log(LY_LOGLEVEL_ERROR, "Unknown connection error!");
         }
-        std::shared_ptr<IConnection> connection = CurrentConnection();
+        ConnectionNumber number = 0;
+        std::shared_ptr<IConnection> connection = CurrentConnection(&number);
         if (!connection) {
             ChangeState(states, LY_CONNECTIONSTATE_TRYINGTOCONNECT);
             Platform::SleepMilliseconds(LY_RECONNECT_DELAY_MS);
@@ -212,12 +220,12 @@ void TransportLayer::RunConnectionLoop(const std::shared_ptr<StateDispatcher>& s
         }
         Log(LY_LOGLEVEL_INFO, "Connected!");
         if (state_.load() == LY_CONNECTIONSTATE_CONNECTED) {
-            AnnounceRenewal(states);
+            AnnounceReplacement(states, number);
         } else {
             ChangeState(states, LY_CONNECTIONSTATE_CONNECTED);
         }
         connection->RunReader();
-        SetConnection(nullptr);
+        SetConnection(nullptr, 0);
         connection.reset();
         Log(LY_LOGLEVEL_INFO, "Disconnected!");
     }
@@ -229,19 +237,20 @@ void TransportLayer::TryToConnect() {
     const std::shared_ptr<IConnector> connector = CurrentConnector();
     std::shared_ptr<IConnection> connection;
     if (!connector->Connect(connection, owner_->GetAgentId()) || !connection) return;
-    connection->SetDataReceivedHandler([this](const BinaryStream& payload) { ForwardData(payload); });
+    const ConnectionNumber number = lastConnection_.fetch_add(1) + 1;
+    connection->SetDataReceivedHandler(
+        [this, number](const BinaryStream& payload) { ForwardData(payload, number); });
     if (!connection->Open()) return;
-    SetConnection(std::move(connection));
+    SetConnection(std::move(connection), number);
 }
 
-// The old connection's reader has returned, so its frames have all been
-// handed on; the new one's are read only once the handlers have run.
-void TransportLayer::AnnounceRenewal(const std::shared_ptr<StateDispatcher>& states) {
-    Notify(states, [handlers = renewedHandlers_] {
-        for (const auto& handler : handlers->GetHandlers()) handler->Invoke();
+// Posted, not awaited: the handlers tell the two connections apart by
+// their numbers, so the new one is read at once.
+void TransportLayer::AnnounceReplacement(const std::shared_ptr<StateDispatcher>& states,
+                                         ConnectionNumber connection) {
+    Notify(states, [handlers = replacedHandlers_, connection] {
+        for (const auto& handler : handlers->GetHandlers()) handler->Invoke(connection);
     });
-    while (running_.load() != 0 && !deliveries_->WaitUntilNone(kDeliveryPollMs)) {
-    }
 }
 
 void TransportLayer::ChangeState(const std::shared_ptr<StateDispatcher>& states, LY_CONNECTIONSTATE state) {
@@ -339,20 +348,25 @@ bool TransportLayer::IsConnected() const {
     return connection && connection->IsOpen();
 }
 
-bool TransportLayer::Send(const BinaryStream& stream) {
-    const std::shared_ptr<IConnection> connection = CurrentConnection();
-    return connection && connection->Send(stream);
+bool TransportLayer::Send(const BinaryStream& stream) { return SendNumbered(stream) != 0; }
+
+ConnectionNumber TransportLayer::SendNumbered(const BinaryStream& stream) {
+    ConnectionNumber number = 0;
+    const std::shared_ptr<IConnection> connection = CurrentConnection(&number);
+    return connection && connection->Send(stream) ? number : 0;
 }
 
-std::shared_ptr<IConnection> TransportLayer::CurrentConnection() const {
+std::shared_ptr<IConnection> TransportLayer::CurrentConnection(ConnectionNumber* number) const {
     std::lock_guard lock(memberLock_);
+    if (number != nullptr) *number = connectionNumber_;
     return connection_;
 }
 
-void TransportLayer::SetConnection(std::shared_ptr<IConnection> connection) {
+void TransportLayer::SetConnection(std::shared_ptr<IConnection> connection, ConnectionNumber number) {
     std::shared_ptr<IConnection> previous;
     std::lock_guard lock(memberLock_);
     previous = std::exchange(connection_, std::move(connection));
+    connectionNumber_ = number;
 }
 
 std::shared_ptr<IConnector> TransportLayer::CurrentConnector() const {
@@ -360,13 +374,13 @@ std::shared_ptr<IConnector> TransportLayer::CurrentConnector() const {
     return connector_;
 }
 
-void TransportLayer::ForwardData(const BinaryStream& payload) const {
-    std::shared_ptr<const DataHandler> handler;
+void TransportLayer::ForwardData(const BinaryStream& payload, ConnectionNumber connection) const {
+    std::shared_ptr<const NumberedDataHandler> handler;
     {
         std::lock_guard lock(memberLock_);
         handler = dataHandler_;
     }
-    if (handler && *handler) (*handler)(payload);
+    if (handler && *handler) (*handler)(payload, connection);
 }
 
 }  // namespace Lyra

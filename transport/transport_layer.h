@@ -28,7 +28,7 @@ inline constexpr uint32_t LY_RECONNECT_DELAY_MS = 500;
 // How long a stop waits for the last state changes to reach the handlers.
 inline constexpr uint32_t LY_STATE_DELIVERY_WAIT_MS = 1000;
 
-using ConnectionRenewedHandlerRegistry = CallbackRegistry<void()>;
+using ConnectionReplacedHandlerRegistry = CallbackRegistry<void(ConnectionNumber)>;
 
 // Start and Shutdown never hold a lock while they wait: a call that finds
 // another one at work leaves its request to that one, so a state handler
@@ -55,12 +55,14 @@ public:
     LY_CONNECTIONSTATE GetConnectionState() const override { return state_.load(); }
     void SetDataReceivedHandler(const std::function<void(const BinaryStream&)>& handler) override;
     bool Send(const BinaryStream& stream) override;
-    int RegisterConnectionRenewedHandler(const std::shared_ptr<CallbackHandler<void()>>& handler) override;
-    bool UnregisterConnectionRenewedHandler(int ticket) override;
+    void SetNumberedDataReceivedHandler(const NumberedDataHandler& handler) override;
+    ConnectionNumber SendNumbered(const BinaryStream& stream) override;
+    int RegisterConnectionReplacedHandler(
+        const std::shared_ptr<CallbackHandler<void(ConnectionNumber)>>& handler) override;
+    bool UnregisterConnectionReplacedHandler(int ticket) override;
 
 private:
     using Job = std::function<void()>;
-    using DataHandler = std::function<void(const BinaryStream&)>;
     using StateDispatcher = SchedulingDispatcher<Job>;
     enum class Request { Start, Stop };
 
@@ -75,7 +77,7 @@ private:
     void ConnectionThreadMain(Event& started, const std::shared_ptr<StateDispatcher>& states);
     void RunConnectionLoop(const std::shared_ptr<StateDispatcher>& states);
     void TryToConnect();
-    void AnnounceRenewal(const std::shared_ptr<StateDispatcher>& states);
+    void AnnounceReplacement(const std::shared_ptr<StateDispatcher>& states, ConnectionNumber connection);
 
     void ChangeState(const std::shared_ptr<StateDispatcher>& states, LY_CONNECTIONSTATE state);
     void Notify(const std::shared_ptr<StateDispatcher>& states, Job delivery);
@@ -88,22 +90,25 @@ private:
     void JoinConnectionThreads(bool stoppedHere);
     void CloseConnection();
 
-    std::shared_ptr<IConnection> CurrentConnection() const;
-    void SetConnection(std::shared_ptr<IConnection> connection);
+    std::shared_ptr<IConnection> CurrentConnection(ConnectionNumber* number = nullptr) const;
+    void SetConnection(std::shared_ptr<IConnection> connection, ConnectionNumber number);
     std::shared_ptr<IConnector> CurrentConnector() const;
-    void ForwardData(const BinaryStream& payload) const;
+    void ForwardData(const BinaryStream& payload, ConnectionNumber connection) const;
     void Log(LY_LOGLEVEL level, const std::string& message) const { logger_.Log(level, message); }
 
     Context* const owner_;
     std::atomic<LY_CONNECTIONSTATE> state_{LY_CONNECTIONSTATE_DISCONNECTED};
     const std::shared_ptr<ConnectionStateHandlerRegistry> stateHandlers_;
-    const std::shared_ptr<ConnectionRenewedHandlerRegistry> renewedHandlers_;
+    const std::shared_ptr<ConnectionReplacedHandlerRegistry> replacedHandlers_;
     std::atomic<int32_t> running_{0};
-    // Guards the three members below; never held while connecting.
+    // The number of the last connection made.
+    std::atomic<ConnectionNumber> lastConnection_{0};
+    // Guards the four members below; never held while connecting.
     mutable std::mutex memberLock_;
     std::shared_ptr<IConnection> connection_;
+    ConnectionNumber connectionNumber_ = 0;
     std::shared_ptr<IConnector> connector_;
-    std::shared_ptr<const DataHandler> dataHandler_;
+    std::shared_ptr<const NumberedDataHandler> dataHandler_;
     // Held for a whole connect attempt and for closing the connection.
     std::mutex connectionLock_;
     const std::shared_ptr<PendingDeliveries> deliveries_;

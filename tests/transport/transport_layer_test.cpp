@@ -7,6 +7,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
@@ -151,31 +152,42 @@ TEST_F(TransportTest, EngineRestartIsReportedAndReconnected) {
     EXPECT_TRUE(engine_.WaitForConnection(1, kWaitMs));
 }
 
-TEST_F(TransportTest, SilentReconnectIsSignalledBetweenTheOldAndTheNewFrames) {
-    Recorder<std::string> events;
-    layer_->SetDataReceivedHandler([&events](const Lyra::BinaryStream& frame) { events.Add(TextOf(frame)); });
-    layer_->RegisterConnectionRenewedHandler(
-        std::make_shared<Lyra::CallbackHandler<void()>>([&events] { events.Add("renewed"); }, nullptr, false));
+namespace {
+
+using Numbered = std::pair<std::string, Lyra::ConnectionNumber>;
+
+// Records every frame with the number of its connection, and every
+// replacement with the new connection's number.
+struct ReplacementRecorder {
+    explicit ReplacementRecorder(Lyra::TransportLayer& layer) {
+        layer.SetNumberedDataReceivedHandler([this](const Lyra::BinaryStream& frame, Lyra::ConnectionNumber connection) {
+            frames.Add({TextOf(frame), connection});
+        });
+        layer.RegisterConnectionReplacedHandler(std::make_shared<Lyra::CallbackHandler<void(Lyra::ConnectionNumber)>>(
+            [this](Lyra::ConnectionNumber connection) { replaced.Add(connection); }, nullptr, false));
+    }
+    Recorder<Numbered> frames;
+    Recorder<Lyra::ConnectionNumber> replaced;
+};
+
+}  // namespace
+
+TEST_F(TransportTest, SilentReconnectIsAnnouncedWithTheNewConnectionsNumber) {
+    ReplacementRecorder recorder(*layer_);
     const auto first = Connect();
     ASSERT_TRUE(first);
-    constexpr int kOldFrames = 50;
-    LyraSim::Bytes burst;
-    for (int index = 0; index < kOldFrames; ++index) {
-        const LyraSim::Bytes frame = Lyra::BuildFrame(BytesOf("old"));
-        burst.insert(burst.end(), frame.begin(), frame.end());
-    }
-    ASSERT_TRUE(first->SendRaw(burst));
+    ASSERT_TRUE(first->SendFrame(BytesOf("old")));
+    ASSERT_TRUE(recorder.frames.WaitForCount(1, kWaitMs));
     first->Drop();
     const auto second = engine_.WaitForConnection(1, kWaitMs);
     ASSERT_TRUE(second);
-    ASSERT_TRUE(events.WaitForCount(kOldFrames + 1, kWaitMs));
     ASSERT_TRUE(second->SendFrame(BytesOf("new")));
-    ASSERT_TRUE(events.WaitForCount(kOldFrames + 2, kWaitMs));
+    ASSERT_TRUE(recorder.frames.WaitForCount(2, kWaitMs));
+    ASSERT_TRUE(recorder.replaced.WaitForCount(1, kWaitMs));
 
-    std::vector<std::string> expected(kOldFrames, "old");
-    expected.push_back("renewed");
-    expected.push_back("new");
-    EXPECT_EQ(events.Values(), expected);
+    const Lyra::ConnectionNumber old = recorder.frames.Values()[0].second;
+    EXPECT_THAT(recorder.frames.Values(), ElementsAre(Numbered{"old", old}, Numbered{"new", old + 1}));
+    EXPECT_THAT(recorder.replaced.Values(), ElementsAre(old + 1));
     EXPECT_THAT(states_.Values(), ElementsAre(kTrying, kConnected));
 }
 
@@ -238,6 +250,24 @@ class UserFrameTransportTest : public TransportTest {
 protected:
     LY_SCHEDULINGMODE SchedulingMode() const override { return LY_SCHEDULINGMODE_USERFRAME; }
 };
+
+// The replacement waits for the application's frame; the new connection
+// is read without it.
+TEST_F(UserFrameTransportTest, NewConnectionIsReadBeforeItsReplacementIsDelivered) {
+    ReplacementRecorder recorder(*layer_);
+    layer_->Start();
+    ASSERT_TRUE(Await(states_, [](const std::vector<LY_CONNECTIONSTATE>& seen) { return seen.size() == 2; }));
+    const auto first = engine_.WaitForConnection(0, kWaitMs);
+    ASSERT_TRUE(first);
+    first->Drop();
+    const auto second = engine_.WaitForConnection(1, kWaitMs);
+    ASSERT_TRUE(second);
+    ASSERT_TRUE(second->SendFrame(BytesOf("new")));
+    EXPECT_TRUE(recorder.frames.WaitForCount(1, kWaitMs)) << "the new connection waits for the application";
+    EXPECT_THAT(recorder.replaced.Values(), ::testing::IsEmpty());
+    EXPECT_TRUE(Await(recorder.replaced, [](const std::vector<Lyra::ConnectionNumber>& seen) { return !seen.empty(); }));
+    EXPECT_THAT(states_.Values(), ElementsAre(kTrying, kConnected));
+}
 
 TEST_F(UserFrameTransportTest, ShutdownRunsTheDeliveryItWaitsFor) {
     layer_->Start();
