@@ -24,6 +24,9 @@ public:
     // Releases every call inside Read or Write and fails every later one
     // with 995. The handle stays open until the last user is gone.
     void Cancel();
+    // A served end only, for the test server (pipe_server.cpp): ends the
+    // client's connection as DisconnectNamedPipe does.
+    bool Disconnect();
 
 private:
     bool IsCancelled() const;

@@ -173,4 +173,11 @@ void PipeListener::Replace(size_t index) {
     if (!waiting_[index]) waiting_.erase(waiting_.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
+bool PipeEnd::Disconnect() { return DisconnectNamedPipe(pipe_) ? true : Fail(GetLastError()); }
+
+bool DisconnectServedPipe(PipeHandle served) {
+    const std::shared_ptr<PipeEnd> end = PipeEnds().Find(served);
+    return end ? end->Disconnect() : Fail(kErrorInvalidHandle);
+}
+
 }  // namespace Lyra::Platform

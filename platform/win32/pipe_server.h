@@ -46,4 +46,9 @@ private:
     std::vector<std::unique_ptr<Instance>> waiting_;
 };
 
+// Ends the client's connection to an accepted end as an engine that calls
+// DisconnectNamedPipe does: the client's reads then fail with 233. False
+// with LastError.
+bool DisconnectServedPipe(PipeHandle served);
+
 }  // namespace Lyra::Platform

@@ -264,6 +264,17 @@ TEST_F(Win32Pipe, PeerHangingUpEndsReadsAfterItsDataAndWrites) {
     EXPECT_EQ(LastError(), kErrorBrokenPipe);
 }
 
+TEST_F(Win32Pipe, ReadsAfterTheServerDisconnectedReportTheSystemsNumber) {
+    constexpr uint32_t kPipeNotConnected = 233;  // ERROR_PIPE_NOT_CONNECTED
+    auto listener = Listen("disconnected");
+    const Connection in = Connect(*listener, "disconnected", PipeAccess::Read);
+    ASSERT_TRUE(DisconnectServedPipe(in.server)) << "error " << LastError();
+    uint8_t buffer[8];
+    uint32_t got = 0;
+    EXPECT_FALSE(ReadPipe(in.client, buffer, sizeof(buffer), &got));
+    EXPECT_EQ(LastError(), kPipeNotConnected) << "not the 109 of a peer that closed its end";
+}
+
 TEST_F(Win32Pipe, EachClientEndGoesOneWayOnly) {
     auto listener = Listen("oneway");
     const Connection in = Connect(*listener, "oneway", PipeAccess::Read);

@@ -19,6 +19,9 @@
 #include <filesystem>
 #include <fstream>
 #endif
+#ifdef _WIN32
+#include "platform/win32/pipe_server.h"
+#endif
 
 using namespace LyraTest;
 using ::testing::ElementsAre;
@@ -176,5 +179,25 @@ TEST_F(TransportTest, LibraryThreadsCarryTheirNames) {
     for (unsigned number = 1; number <= publishers; ++number) {
         EXPECT_EQ(std::count(names.begin(), names.end(), "Publisher " + std::to_string(number)), 1) << number;
     }
+}
+#endif
+
+#ifdef _WIN32
+// A read that fails otherwise than on a closed or cancelled pipe ends the
+// reader, which says so with the system's number.
+TEST_F(TransportTest, ReadFailureEndsTheReaderWithItsNumber) {
+    const std::string name =
+        "\\\\.\\pipe\\lyra-test-" + std::to_string(Lyra::Platform::CurrentProcessId()) + "-read-failure";
+    const auto listener = Lyra::Platform::PipeListener::Listen(name, 1);
+    ASSERT_TRUE(listener) << "error " << Lyra::Platform::LastError();
+    Lyra::NamedPipe pipe(context_.get(), name, Lyra::Platform::PipeAccess::Read);
+    ASSERT_TRUE(pipe.Open([](const Lyra::BinaryStream&) {}));
+    const Lyra::Platform::PipeHandle served = listener->Accept(kWaitMs);
+    ASSERT_NE(served, Lyra::Platform::PipeHandle::None);
+    ASSERT_TRUE(Lyra::Platform::DisconnectServedPipe(served));
+    pipe.RunReader();
+    EXPECT_TRUE(Logged(LY_LOGLEVEL_ERROR, "NamedPipe", "error reading data from pipe: 233"));
+    EXPECT_FALSE(pipe.IsOpen());
+    Lyra::Platform::ClosePipe(served);
 }
 #endif
