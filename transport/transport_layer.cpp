@@ -202,9 +202,8 @@ void TransportLayer::RunConnectionLoop(const std::shared_ptr<StateDispatcher>& s
             TryToConnect();
         } catch (const capability::ServerIncompatibilityException& incompatible) {
             Log(LY_LOGLEVEL_ERROR, incompatible.what());
-            running_.store(0);
-            ChangeState(states, incompatible.serverVersionTooLow ? LY_CONNECTIONSTATE_SERVERVERSIONTOOLOW
-                                                                 : LY_CONNECTIONSTATE_SERVERVERSIONTOOHIGH);
+            StopOnVersionMismatch(states, incompatible.serverVersionTooLow ? LY_CONNECTIONSTATE_SERVERVERSIONTOOLOW
+                                                                           : LY_CONNECTIONSTATE_SERVERVERSIONTOOHIGH);
             return;
         } catch (const std::exception& error) {
             Log(LY_LOGLEVEL_ERROR, error.what());
@@ -229,6 +228,24 @@ void TransportLayer::RunConnectionLoop(const std::shared_ptr<StateDispatcher>& s
         connection.reset();
         Log(LY_LOGLEVEL_INFO, "Disconnected!");
     }
+}
+
+// Nothing retries until the layer is started again, so the dispatcher goes
+// now, once it has handed on the last change: with the direct-call model
+// its worker delivers it first. A stop that took the layer over first
+// stops it itself; whoever starts or stops the layer next joins this thread.
+void TransportLayer::StopOnVersionMismatch(const std::shared_ptr<StateDispatcher>& states, LY_CONNECTIONSTATE state) {
+    bool stopsHere = false;
+    {
+        // Under the lock, so that no start comes between: its connection
+        // thread would change the state before this one, and could take
+        // the dispatcher up again.
+        std::lock_guard lock(lifecycleLock_);
+        stopsHere = running_.exchange(0) != 0;
+        ChangeState(states, state);
+        if (stopsHere && stateDispatcher_ == states) stateDispatcher_.reset();
+    }
+    if (stopsHere) states->Stop();
 }
 
 void TransportLayer::TryToConnect() {

@@ -76,6 +76,7 @@ private:
     void StartConnectionThread(const std::shared_ptr<StateDispatcher>& states);
     void ConnectionThreadMain(Event& started, const std::shared_ptr<StateDispatcher>& states);
     void RunConnectionLoop(const std::shared_ptr<StateDispatcher>& states);
+    void StopOnVersionMismatch(const std::shared_ptr<StateDispatcher>& states, LY_CONNECTIONSTATE state);
     void TryToConnect();
     void AnnounceReplacement(const std::shared_ptr<StateDispatcher>& states, ConnectionNumber connection);
 

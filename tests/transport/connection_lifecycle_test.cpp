@@ -91,7 +91,7 @@ TEST_P(EnableFromAHandlerTest, ApplicationCallReturns) {
     });
     ASSERT_EQ(lyEnableConnection(handle_), LY_RESULT_OK);
     ASSERT_TRUE(AwaitSeen({kTrying}));
-    const int startsBefore = threads_.Starts();
+    const size_t startsBefore = threads_.Started().size();
 
     switch (GetParam().call) {
         case AppCall::Disable: EXPECT_EQ(lyDisableConnection(handle_), LY_RESULT_OK); break;
@@ -105,7 +105,7 @@ TEST_P(EnableFromAHandlerTest, ApplicationCallReturns) {
         EXPECT_TRUE(AwaitSeen({kTrying, kDisconnected, kTrying}));
     } else {
         // A context that shuts down keeps its connection down.
-        EXPECT_EQ(threads_.Starts(), startsBefore);
+        EXPECT_EQ(threads_.Started().size(), startsBefore);
         EXPECT_THAT(seen_.Values(), ElementsAre(kTrying, kDisconnected));
     }
 }
@@ -189,9 +189,9 @@ protected:
 
 }  // namespace
 
-// After a version mismatch a new start first joins the ended thread; the
-// handler of the mismatch is let go right then and stops the layer, while
-// the start is still at work. The start carries the stop out.
+// After a version mismatch a new start first joins the thread that ended;
+// the handler of the mismatch is let go right then and stops the layer,
+// while the start is still at work. The start carries the stop out.
 TEST_P(StopWhileStartingTest, StartCarriesOutTheStop) {
     constexpr LY_CONNECTIONSTATE kTooLow = LY_CONNECTIONSTATE_SERVERVERSIONTOOLOW;
     engine_.SetReply("GET_VERSION", LyraSim::Reply::WithText("0"));
@@ -205,11 +205,12 @@ TEST_P(StopWhileStartingTest, StartCarriesOutTheStop) {
         },
         nullptr, false));
     layer_->Start();
+    const uint32_t ended = threads_.Started().back();  // the connection thread
     ASSERT_TRUE(states_.WaitFor({kTrying, kTooLow}, kWaitMs));
 
     // The new start cannot connect before the stop.
     engine_.Stop();
-    threads_.BeforeNextJoin([&starting] { starting.set_value(); });
+    threads_.BeforeJoinOf(ended, [&starting] { starting.set_value(); });
     layer_->Start();
     EXPECT_TRUE(states_.WaitFor({kTrying, kTooLow, kTrying, kDisconnected}, kWaitMs))
         << "the stop came after the start";

@@ -3,10 +3,13 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "environment/builtin_threading_model.h"
 #include "lyra/client.h"
@@ -22,14 +25,21 @@ public:
     // The count-th thread start from now fails (1: the next one); 0 never.
     void FailStart(int count) { failCountdown_ = count; }
 
-    // Called once, at the start of the next join, before it waits.
-    void BeforeNextJoin(std::function<void()> observer) {
+    // Called once, when a join of the thread begins, before it waits.
+    void BeforeJoinOf(uint32_t id, std::function<void()> observer) {
         std::lock_guard lock(mutex_);
-        beforeNextJoin_ = std::move(observer);
+        beforeJoin_ = {id, std::move(observer)};
     }
 
-    // How many threads were started.
-    int Starts() const { return starts_.load(); }
+    // The ids of the threads started, in order.
+    std::vector<uint32_t> Started() const {
+        std::lock_guard lock(mutex_);
+        return started_;
+    }
+    bool WaitUntilJoined(uint32_t id, uint32_t timeoutMs) {
+        std::unique_lock lock(mutex_);
+        return joinedChanged_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return joined_.count(id) > 0; });
+    }
 
     // Threads deleted, or still alive, without having been joined.
     std::set<uint32_t> Unjoined() const {
@@ -48,11 +58,13 @@ private:
         RecordingThreadingModel& self = Self(userParam);
         if (self.failCountdown_ > 0 && --self.failCountdown_ == 0) return 0;
         const uint32_t id = self.builtin_.CreateThreadCallback(entry, argument, self.builtin_.UserParam);
-        if (id != 0) ++self.starts_;
         std::lock_guard lock(self.mutex_);
         // The OS may give an ended thread's id to a new one.
         self.joined_.erase(id);
-        if (id != 0) self.created_.insert(id);
+        if (id != 0) {
+            self.created_.insert(id);
+            self.started_.push_back(id);
+        }
         return id;
     }
     static uint32_t CurrentThreadId(void* userParam) {
@@ -63,12 +75,13 @@ private:
         std::function<void()> observer;
         {
             std::lock_guard lock(self.mutex_);
-            observer = std::exchange(self.beforeNextJoin_, nullptr);
+            if (self.beforeJoin_.first == id) observer = std::exchange(self.beforeJoin_, {}).second;
         }
         if (observer) observer();
         const LY_BOOL joined = self.builtin_.JoinThreadCallback(id, self.builtin_.UserParam);
         std::lock_guard lock(self.mutex_);
         self.joined_.insert(id);
+        self.joinedChanged_.notify_all();
         return joined;
     }
     static LY_BOOL Delete(uint32_t id, void* userParam) {
@@ -80,11 +93,12 @@ private:
 
     LY_THREADINGMODEL builtin_{};
     std::atomic<int> failCountdown_{0};
-    std::atomic<int> starts_{0};
     mutable std::mutex mutex_;
     std::set<uint32_t> created_;
     std::set<uint32_t> joined_;
-    std::function<void()> beforeNextJoin_;
+    std::vector<uint32_t> started_;
+    std::condition_variable joinedChanged_;
+    std::pair<uint32_t, std::function<void()>> beforeJoin_;
 };
 
 }  // namespace LyraTest

@@ -101,6 +101,30 @@ TEST_F(TransportTest, VersionMismatchThreadIsJoinedByANewStartAndByDestruction) 
     layer_.reset();
 }
 
+class VersionMismatchStopTest : public TransportTest, public ::testing::WithParamInterface<LY_SCHEDULINGMODE> {
+protected:
+    LY_SCHEDULINGMODE SchedulingMode() const override { return GetParam(); }
+};
+
+// Nothing retries after a mismatch: the connection thread stops the state
+// dispatcher at once, without waiting for the application's frame, and
+// leaves itself to be joined later. The change still reaches the handlers.
+TEST_P(VersionMismatchStopTest, ConnectionThreadStopsTheStateDispatcher) {
+    engine_.SetReply("GET_VERSION", Reply::WithText("2"));
+    const size_t before = threads_.Started().size();
+    layer_->Start();
+    const std::vector<uint32_t> started = threads_.Started();
+    ASSERT_EQ(started.size(), before + 2) << "the dispatcher's worker, then the connection thread";
+    EXPECT_TRUE(threads_.WaitUntilJoined(started[before], kWaitMs));
+    EXPECT_EQ(threads_.Unjoined().count(started[before + 1]), 1u);
+    EXPECT_TRUE(Await(states_, [](const std::vector<LY_CONNECTIONSTATE>& seen) {
+        return seen == std::vector<LY_CONNECTIONSTATE>{kTrying, LY_CONNECTIONSTATE_SERVERVERSIONTOOHIGH};
+    }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, VersionMismatchStopTest,
+                         ::testing::Values(LY_SCHEDULINGMODE_DIRECTCALL, LY_SCHEDULINGMODE_USERFRAME));
+
 class UnusableReplyTest : public TransportTest, public ::testing::WithParamInterface<Reply> {};
 
 TEST_P(UnusableReplyTest, IsAFailedAttemptRetriedAfterThePause) {
