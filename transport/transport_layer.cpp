@@ -324,10 +324,15 @@ void TransportLayer::StopStateDispatcher() {
     }
     if (!dispatcher) return;
     // A delivery cannot wait for the ones queued behind it.
-    if (t_runningDeliveries == 0 && !WaitForDeliveries()) {
-        Log(LY_LOGLEVEL_WARNING, "Connection state changes were not delivered in time; stopping without them.");
-    }
+    const bool delivered = t_runningDeliveries > 0 || WaitForDeliveries();
+    // Hands every change still queued to the scheduler; the direct-call
+    // model delivers them before the worker ends, any other once the
+    // application runs the jobs.
     dispatcher->Stop();
+    if (!delivered && !deliveries_->WaitUntilNone(0)) {
+        Log(LY_LOGLEVEL_WARNING,
+            "Connection state changes were not delivered in time; they reach the handlers when the scheduled jobs run.");
+    }
 }
 
 // A thread that ended on a version mismatch stops its dispatcher itself and

@@ -308,6 +308,27 @@ TEST_F(UserFrameTransportTest, ShutdownRunsTheDeliveryItWaitsFor) {
     EXPECT_THAT(states_.Values(), ElementsAre(kTrying, kConnected, kDisconnected));
 }
 
+class CustomTransportTest : public TransportTest {
+protected:
+    LY_SCHEDULINGMODE SchedulingMode() const override { return LY_SCHEDULINGMODE_CUSTOM; }
+};
+
+// The application holds its jobs back: the stop gives up waiting, says
+// what becomes of the changes, and they do reach the handlers later.
+TEST_F(CustomTransportTest, ChangesNotDeliveredInTimeFollowWhenTheJobsRun) {
+    engine_.Stop();
+    layer_->Start();
+    ASSERT_TRUE(states_.WaitFor({kTrying}, kWaitMs));
+    jobs_->Hold();
+    layer_->Shutdown();
+    EXPECT_TRUE(Logged(LY_LOGLEVEL_WARNING, "TransportLayer",
+                       "Connection state changes were not delivered in time; they reach the handlers when the "
+                       "scheduled jobs run."));
+    EXPECT_THAT(states_.Values(), ElementsAre(kTrying));
+    jobs_->Resume();
+    EXPECT_TRUE(states_.WaitFor({kTrying, kDisconnected}, kWaitMs));
+}
+
 class SchedulingModeTest : public TransportTest, public ::testing::WithParamInterface<LY_SCHEDULINGMODE> {
 protected:
     LY_SCHEDULINGMODE SchedulingMode() const override { return GetParam(); }
