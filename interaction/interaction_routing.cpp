@@ -185,8 +185,7 @@ void InteractionLayer::ExecuteRegistrationCommand(LY_COMMANDTYPE commandType, co
     SetStringProperty(*data, "AgentId", context_->GetAgentId());
     auto command = Command::Create(context, commandType);
     SetObjectProperty(*command, "Data", data);
-    SendRequest(LY_REQUESTTYPE_COMMAND, command,
-                [this](const lyInteractionObject* asyncData) { OnRegistrationCompleted(asyncData); });
+    command->Execute([this](const lyInteractionObject* asyncData) { OnRegistrationCompleted(asyncData); }, this);
 }
 
 void InteractionLayer::OnRegistrationCompleted(const lyInteractionObject* asyncData) {
@@ -202,7 +201,7 @@ void InteractionLayer::OnRegistrationCompleted(const lyInteractionObject* asyncD
 void InteractionLayer::ExecuteObserverCommand(LY_COMMANDTYPE commandType, const std::shared_ptr<PropertyBag>& observer) {
     auto command = Command::Create(SharedContext(), commandType);
     SetObjectProperty(*command, "Data", observer);
-    SendRequest(LY_REQUESTTYPE_COMMAND, command, nullptr);
+    command->Execute(nullptr, this);
 }
 
 void InteractionLayer::RegisterStateObserver(const std::string& statePath) {

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "api/exceptions.h"
+#include "environment/thread_hooks.h"
 #include "context/context.h"
 #include "interaction/interaction_layer.h"
 #include "objects/named_properties.h"
@@ -14,6 +15,7 @@
 #include "objects/property_bag.h"
 #include "tests/interaction/fake_transport.h"
 #include "tests/support/log_capture.h"
+#include "tests/transport/recorder.h"
 
 using namespace Lyra;
 using namespace LyraTest;
@@ -254,6 +256,32 @@ TEST_F(InteractionLayerTest, ReplacementFailsOnlyWhatTheOldConnectionCarried) {
     transport_->connection = old;
     EXPECT_TRUE(layer_->SendRequest(LY_REQUESTTYPE_COMMAND, Bag({}), completions.Recorder("Result")));
     EXPECT_THAT(completions.WaitFor(3), ElementsAre(LY_RESULT_CANCELLED, 17, LY_RESULT_CANCELLED));
+}
+
+namespace {
+
+Recorder<std::string>& Hooks() {
+    static Recorder<std::string> hooks;
+    return hooks;
+}
+
+}  // namespace
+
+// Registration commands are commands like the application's: their
+// completion runs between the thread hooks.
+TEST_F(InteractionLayerTest, RegistrationCompletionsRunBetweenTheThreadHooks) {
+    ThreadAttachHook = [](void**) { Hooks().Add("attach"); };
+    ThreadDetachHook = [](void*) { Hooks().Add("detach"); };
+    transport_->ChangeState(LY_CONNECTIONSTATE_CONNECTED);
+    layer_->RegisterMessageHandler(LY_MESSAGETYPE_QUERY, QueryOptions(*context_, "42"), nullptr, false);
+    const SentMessage registration = SentMessages().at(0);
+    ASSERT_EQ(registration.commandType, LY_COMMANDTYPE_REGISTERQUERYHANDLER);
+    // Accepted: the completion logs nothing, which would run the hooks too.
+    Receive(LY_MESSAGETYPE_RESPONSE, Bag({{"RequestId", registration.requestId}}), Bag({{"Result", LY_RESULT_OK}}));
+    const bool bracketed = Hooks().WaitFor({"attach", "detach"}, 5000);
+    ThreadAttachHook = nullptr;
+    ThreadDetachHook = nullptr;
+    EXPECT_TRUE(bracketed);
 }
 
 TEST_F(InteractionLayerTest, ShutdownFailsPendingRequestsInOrderOnce) {
