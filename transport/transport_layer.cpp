@@ -344,13 +344,13 @@ void TransportLayer::JoinConnectionThreads(bool stoppedHere) {
     std::shared_ptr<Thread> stopped;
     {
         std::lock_guard lock(lifecycleLock_);
+        threads = std::exchange(unjoinedThreads_, {});
         std::shared_ptr<Thread> last = std::exchange(connectionThread_, nullptr);
         if (stoppedHere) {
             stopped = std::move(last);
-        } else {
+        } else if (last) {
             threads.push_back(std::move(last));
         }
-        for (auto& thread : std::exchange(unjoinedThreads_, {})) threads.push_back(std::move(thread));
         if (t_runningDeliveries > 0) unjoinedThreads_ = std::exchange(threads, {});
     }
     threads.push_back(std::move(stopped));

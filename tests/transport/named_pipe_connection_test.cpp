@@ -167,10 +167,17 @@ TEST_F(TransportTest, LibraryThreadsCarryTheirNames) {
     ASSERT_TRUE(Connect());
     const unsigned publishers = Lyra::PublisherCountFor(std::thread::hardware_concurrency());
     std::vector<std::string> names;
-    // The publishers name themselves as they start.
-    for (int round = 0; round < 100; ++round) {
+    // The publishers name themselves as they start, in any order; until
+    // then each carries the name of the thread that made it.
+    const auto allNamed = [&] {
+        for (unsigned number = 1; number <= publishers; ++number) {
+            if (std::count(names.begin(), names.end(), "Publisher " + std::to_string(number)) != 1) return false;
+        }
+        return true;
+    };
+    for (int round = 0; round < 500; ++round) {
         names = ThreadNames();
-        if (std::count(names.begin(), names.end(), "Publisher " + std::to_string(publishers)) == 1) break;
+        if (allNamed()) break;
         Lyra::Platform::SleepMilliseconds(10);
     }
     // Linux keeps 15 bytes of a name.
