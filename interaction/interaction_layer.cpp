@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "context/context.h"
+#include "environment/environment.h"
 #include "objects/named_properties.h"
 #include "objects/object_reader.h"
 #include "objects/property.h"
 #include "objects/property_bag.h"
+#include "platform/platform.h"
 
 namespace Lyra {
 namespace {
@@ -20,6 +22,8 @@ void SetInteger(IInteractionObject& object, const char* name, int value) {
 // Stands for a request whose bytes are on their way: no connection has
 // taken them yet, so no replacement can have failed it.
 constexpr ConnectionNumber kSending = ~ConnectionNumber{0};
+
+constexpr uint32_t kCompletionPollMs = 2;
 
 }  // namespace
 
@@ -152,6 +156,17 @@ void InteractionLayer::FailAllPendingRequests() {
     for (int requestId : pendingRequests_.GetTickets()) FailPendingRequest(requestId);
 }
 
+void InteractionLayer::WaitForCompletions() {
+    // The application's jobs run only on threads of its own.
+    const bool mayPump = !Environment::IsLibraryThread();
+    const double deadline = Platform::PerformanceCounterMilliseconds() + LY_COMPLETION_WAIT_MS;
+    while (!pendingRequests_.GetTickets().empty() || completing_->load() != 0) {
+        if (Platform::PerformanceCounterMilliseconds() >= deadline) return;
+        if (mayPump) context_->PumpScheduledJobs();
+        Platform::SleepMilliseconds(kCompletionPollMs);
+    }
+}
+
 // The engine forgets what the replaced connections carried; what went out
 // on the current one, or is on its way, stays pending.
 void InteractionLayer::FailRequestsOfReplacedConnections(ConnectionNumber current) {
@@ -178,6 +193,13 @@ void InteractionLayer::DeliverResponse(const MessageHeader& header, const lyInte
     Property* requestId = nullptr;
     if (!metadata || !metadata->TryGetProperty(requestId, "RequestId")) ThrowPropertyNotFound();
     const int id = requestId->GetIntegerValue();
+    // Counted until the completion, and the command it holds, are gone.
+    const std::shared_ptr<std::atomic<int32_t>> completing = completing_;
+    ++*completing;
+    struct Completed {
+        std::atomic<int32_t>& count;
+        ~Completed() { --count; }
+    } completed{*completing};
     const auto pending = pendingRequests_.Detach(id);
     ForgetRequest(id);
     if (!pending || !pending->callback) return;
@@ -197,6 +219,10 @@ void InteractionLayer::Shutdown() {
     // the context shuts down must not bring it back.
     transport_->Close();
     FailAllPendingRequests();
+    // A pending command holds the context: once its completion has run, the
+    // context can go with the application's last reference, and nothing of
+    // it calls the application any more.
+    WaitForCompletions();
     {
         std::lock_guard lock(handlerLock_);
         messageHandlers_.clear();

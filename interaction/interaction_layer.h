@@ -25,6 +25,9 @@ namespace Lyra {
 class Context;
 class PropertyBag;
 
+// How long a shutdown waits for the completions of the requests it failed.
+inline constexpr uint32_t LY_COMPLETION_WAIT_MS = 1000;
+
 class InteractionLayer final : public IInteractionLayer {
 public:
     InteractionLayer(Context* context, std::shared_ptr<IInternalTransport> transport);
@@ -68,6 +71,9 @@ private:
     void FailPendingRequest(int requestId);
     void FailAllPendingRequests();
     void FailRequestsOfReplacedConnections(ConnectionNumber current);
+    // Bounded; the calling thread runs the application's queued jobs
+    // meanwhile when it may.
+    void WaitForCompletions();
     void DeliverResponse(const MessageHeader& header, const lyInteractionObject* asyncData);
 
     // Receiving.
@@ -124,6 +130,9 @@ private:
     std::unique_ptr<SchedulingDispatcher<MessagePtr>> singleDispatcher_;
     std::unique_ptr<SchedulingDispatcher<ReceivedFrame>> deserializationDispatcher_;
     Registry pendingRequests_;
+    // Completions taken out of the table and still running. Shared with
+    // them: the last one may end the context, and this layer with it.
+    const std::shared_ptr<std::atomic<int32_t>> completing_ = std::make_shared<std::atomic<int32_t>>(0);
     ComponentLogger logger_;
 };
 

@@ -296,7 +296,7 @@ TEST_F(InteractionLayerTest, ShutdownFailsPendingRequestsInOrderOnce) {
     }
     layer_->Shutdown();
     layer_->Shutdown();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Completed before the shutdown returns.
     std::lock_guard lock(mutex);
     EXPECT_THAT(order, ElementsAre(0, 1, 2));
     EXPECT_TRUE(transport_->shutDown);
