@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "context/context.h"
 #include "environment/environment.h"
 #include "objects/named_properties.h"
 #include "objects/object_reader.h"
@@ -27,11 +26,9 @@ constexpr uint32_t kCompletionPollMs = 2;
 
 }  // namespace
 
-InteractionLayer::InteractionLayer(Context* context, std::shared_ptr<IInternalTransport> transport)
-    : context_(context),
-      transport_(std::move(transport)),
-      logger_([context] { return context->GetName(); }, "InteractionLayer") {
-    const auto scheduler = context_->GetScheduler();
+InteractionLayer::InteractionLayer(IInteractionOwner* owner, std::shared_ptr<IInternalTransport> transport)
+    : owner_(owner), transport_(std::move(transport)), logger_(owner, "InteractionLayer") {
+    const auto scheduler = owner_->GetScheduler();
     defaultDispatcher_ = std::make_unique<SchedulingDispatcher<MessagePtr>>(
         "Default Message Dispatcher", scheduler, [this](const MessagePtr& message) { HandleMessage(message); });
     orderedStore_ = std::make_shared<OrderedQueueWorkItemStore<int, MessagePtr>>(1, &GetSerialNumber,
@@ -46,11 +43,11 @@ InteractionLayer::InteractionLayer(Context* context, std::shared_ptr<IInternalTr
     deserializationDispatcher_ = std::make_unique<SchedulingDispatcher<ReceivedFrame>>(
         "Message Deserialization", scheduler, [this](const ReceivedFrame& frame) { OnStreamReceived(frame); });
 
-    stateHandlerTicket_ = transport_->RegisterConnectionStateChangedHandler(
-        std::make_shared<CallbackHandler<void(LY_CONNECTIONSTATE)>>(
+    stateHandlerTicket_ =
+        transport_->RegisterConnectionStateChangedHandler(std::make_shared<CallbackHandler<void(LY_CONNECTIONSTATE)>>(
             [this](LY_CONNECTIONSTATE state) { OnConnectionStateChanged(state); }, nullptr, false));
-    replacedHandlerTicket_ = transport_->RegisterConnectionReplacedHandler(
-        std::make_shared<CallbackHandler<void(ConnectionNumber)>>(
+    replacedHandlerTicket_ =
+        transport_->RegisterConnectionReplacedHandler(std::make_shared<CallbackHandler<void(ConnectionNumber)>>(
             [this](ConnectionNumber connection) { OnConnectionReplaced(connection); }, nullptr, false));
     transport_->SetNumberedDataReceivedHandler(
         [this](const BinaryStream& frame, ConnectionNumber connection) { OnDataReceived(frame, connection); });
@@ -64,7 +61,10 @@ InteractionLayer::~InteractionLayer() {
     singleDispatcher_.reset();
 }
 
-std::shared_ptr<IContext> InteractionLayer::SharedContext() const { return context_->shared_from_this(); }
+// Throws std::bad_weak_ptr once the context is being destroyed.
+std::shared_ptr<IContext> InteractionLayer::SharedContext() const {
+    return std::shared_ptr<IContext>(owner_->WeakContext());
+}
 
 bool InteractionLayer::SendMessage(LY_MESSAGETYPE messageType, const std::shared_ptr<IInteractionObject>& metadata,
                                    std::shared_ptr<IInteractionObject> body) {
@@ -84,7 +84,7 @@ ConnectionNumber InteractionLayer::SendNumberedMessage(LY_MESSAGETYPE messageTyp
 
 bool InteractionLayer::SendMessage(LY_MESSAGETYPE messageType, const std::shared_ptr<IInteractionObject>& metadata,
                                    BinaryStream body) {
-    auto bag = context_->CreatePropertyBag();
+    auto bag = SharedContext()->CreatePropertyBag();
     DeserializeProperties(*bag, body);
     return SendMessage(messageType, metadata, bag);
 }
@@ -146,7 +146,7 @@ void InteractionLayer::FailPendingRequest(int requestId) {
     auto metadata = PropertyBag::Create(context, LY_PROPERTYBAGTYPE_OBJECT, false);
     SetInteger(*metadata, "RequestId", requestId);
     SetObjectProperty(*response->GetHeader(), "Metadata", metadata);
-    auto body = context_->CreatePropertyBag();
+    auto body = context->CreatePropertyBag();
     SetInteger(*body, "Result", LY_RESULT_CANCELLED);
     SetObjectProperty(*response, "Body", body);
     RouteMessage(response);
@@ -162,7 +162,7 @@ void InteractionLayer::WaitForCompletions() {
     const double deadline = Platform::PerformanceCounterMilliseconds() + LY_COMPLETION_WAIT_MS;
     while (!pendingRequests_.GetTickets().empty() || completing_->load() != 0) {
         if (Platform::PerformanceCounterMilliseconds() >= deadline) return;
-        if (mayPump) context_->PumpScheduledJobs();
+        if (mayPump) owner_->PumpScheduledJobs();
         Platform::SleepMilliseconds(kCompletionPollMs);
     }
 }

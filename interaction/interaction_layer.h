@@ -10,11 +10,12 @@
 #include <mutex>
 #include <string>
 
-#include "context/callback_registry.h"
-#include "context/ordered_queue_work_item_store.h"
-#include "context/scheduling_dispatcher.h"
-#include "context/single_item_store.h"
+#include "context/dispatch/callback_registry.h"
+#include "context/dispatch/ordered_queue_work_item_store.h"
+#include "context/dispatch/scheduling_dispatcher.h"
+#include "context/dispatch/single_item_store.h"
 #include "environment/component_logger.h"
+#include "interaction/interaction_owner.h"
 #include "lyra/client.hpp"
 #include "objects/binary_stream.h"
 #include "objects/message.h"
@@ -22,7 +23,6 @@
 
 namespace Lyra {
 
-class Context;
 class PropertyBag;
 
 // How long a shutdown waits for the completions of the requests it failed.
@@ -30,7 +30,7 @@ inline constexpr uint32_t LY_COMPLETION_WAIT_MS = 1000;
 
 class InteractionLayer final : public IInteractionLayer {
 public:
-    InteractionLayer(Context* context, std::shared_ptr<IInternalTransport> transport);
+    InteractionLayer(IInteractionOwner* owner, std::shared_ptr<IInternalTransport> transport);
     ~InteractionLayer() override;
 
     int RegisterMessageHandler(LY_MESSAGETYPE messageType, const std::shared_ptr<IInteractionObject>& options,
@@ -61,7 +61,8 @@ private:
 
     // Requests and responses.
     // The number of the connection that took the message, 0 when none did.
-    ConnectionNumber SendNumberedMessage(LY_MESSAGETYPE messageType, const std::shared_ptr<IInteractionObject>& metadata,
+    ConnectionNumber SendNumberedMessage(LY_MESSAGETYPE messageType,
+                                         const std::shared_ptr<IInteractionObject>& metadata,
                                          const std::shared_ptr<IInteractionObject>& body);
     ConnectionNumber SendRequestMessage(LY_REQUESTTYPE requestType, const std::shared_ptr<IInteractionObject>& body,
                                         int requestId);
@@ -104,7 +105,7 @@ private:
     std::shared_ptr<IContext> SharedContext() const;
 
     std::atomic<int32_t> running_{1};
-    Context* const context_;
+    IInteractionOwner* const owner_;
     const std::shared_ptr<IInternalTransport> transport_;
     int stateHandlerTicket_ = 0;
     int replacedHandlerTicket_ = 0;

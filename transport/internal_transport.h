@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "context/callback_handler.h"
+#include "context/dispatch/callback_handler.h"
 #include "lyra/client.hpp"
 
 namespace Lyra {

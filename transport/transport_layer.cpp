@@ -4,9 +4,8 @@
 #include <stdexcept>
 #include <utility>
 
-#include "context/context.h"
-#include "context/event.h"
 #include "environment/environment.h"
+#include "environment/event.h"
 #include "environment/thread.h"
 #include "platform/platform.h"
 #include "transport/server_incompatibility_exception.h"
@@ -29,12 +28,12 @@ constexpr uint32_t kDeliveryPollMs = 5;
 
 }  // namespace
 
-TransportLayer::TransportLayer(Context* owner)
+TransportLayer::TransportLayer(ITransportOwner* owner)
     : owner_(owner),
       stateHandlers_(std::make_shared<ConnectionStateHandlerRegistry>()),
       replacedHandlers_(std::make_shared<ConnectionReplacedHandlerRegistry>()),
       deliveries_(std::make_shared<PendingDeliveries>()),
-      logger_([owner] { return owner->GetName(); }, "TransportLayer") {}
+      logger_(owner, "TransportLayer") {}
 
 // A stop made inside a delivery may have left a dispatcher and threads.
 TransportLayer::~TransportLayer() {
@@ -255,16 +254,14 @@ void TransportLayer::TryToConnect() {
     std::shared_ptr<IConnection> connection;
     if (!connector->Connect(connection, owner_->GetAgentId()) || !connection) return;
     const ConnectionNumber number = lastConnection_.fetch_add(1) + 1;
-    connection->SetDataReceivedHandler(
-        [this, number](const BinaryStream& payload) { ForwardData(payload, number); });
+    connection->SetDataReceivedHandler([this, number](const BinaryStream& payload) { ForwardData(payload, number); });
     if (!connection->Open()) return;
     SetConnection(std::move(connection), number);
 }
 
 // Posted, not awaited: the handlers tell the two connections apart by
 // their numbers, so the new one is read at once.
-void TransportLayer::AnnounceReplacement(const std::shared_ptr<StateDispatcher>& states,
-                                         ConnectionNumber connection) {
+void TransportLayer::AnnounceReplacement(const std::shared_ptr<StateDispatcher>& states, ConnectionNumber connection) {
     Notify(states, [handlers = replacedHandlers_, connection] {
         for (const auto& handler : handlers->GetHandlers()) handler->Invoke(connection);
     });
@@ -331,7 +328,8 @@ void TransportLayer::StopStateDispatcher() {
     dispatcher->Stop();
     if (!delivered && !deliveries_->WaitUntilNone(0)) {
         Log(LY_LOGLEVEL_WARNING,
-            "Connection state changes were not delivered in time; they reach the handlers when the scheduled jobs run.");
+            "Connection state changes were not delivered in time; they reach the handlers when the scheduled jobs "
+            "run.");
     }
 }
 

@@ -12,16 +12,16 @@
 #include <optional>
 #include <vector>
 
-#include "context/callback_registry.h"
-#include "context/scheduling_dispatcher.h"
+#include "context/dispatch/callback_registry.h"
+#include "context/dispatch/scheduling_dispatcher.h"
 #include "environment/component_logger.h"
 #include "transport/connection.h"
 #include "transport/internal_transport.h"
 #include "transport/pending_deliveries.h"
+#include "transport/transport_owner.h"
 
 namespace Lyra {
 
-class Context;
 class Thread;
 
 inline constexpr uint32_t LY_RECONNECT_DELAY_MS = 500;
@@ -35,7 +35,7 @@ using ConnectionReplacedHandlerRegistry = CallbackRegistry<void(ConnectionNumber
 // may enable or disable the connection while a stop waits for it.
 class TransportLayer final : public IInternalTransport {
 public:
-    explicit TransportLayer(Context* owner);
+    explicit TransportLayer(ITransportOwner* owner);
     ~TransportLayer() override;
     TransportLayer(const TransportLayer&) = delete;
     TransportLayer& operator=(const TransportLayer&) = delete;
@@ -97,7 +97,7 @@ private:
     void ForwardData(const BinaryStream& payload, ConnectionNumber connection) const;
     void Log(LY_LOGLEVEL level, const std::string& message) const { logger_.Log(level, message); }
 
-    Context* const owner_;
+    ITransportOwner* const owner_;
     std::atomic<LY_CONNECTIONSTATE> state_{LY_CONNECTIONSTATE_DISCONNECTED};
     const std::shared_ptr<ConnectionStateHandlerRegistry> stateHandlers_;
     const std::shared_ptr<ConnectionReplacedHandlerRegistry> replacedHandlers_;

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-
 namespace LyraTest {
 namespace {
 
@@ -12,8 +11,7 @@ constexpr std::chrono::milliseconds kPollSlice{2};
 
 Application::Application(LY_SCHEDULINGMODE mode) : mode_(mode) {
     if (mode == LY_SCHEDULINGMODE_CUSTOM) jobs_ = std::make_unique<JobThread>();
-    const LY_SCHEDULINGMODEL scheduling =
-        jobs_ ? jobs_->Model() : LY_SCHEDULINGMODEL{mode, nullptr, nullptr, nullptr};
+    const LY_SCHEDULINGMODEL scheduling = jobs_ ? jobs_->Model() : LY_SCHEDULINGMODEL{mode, nullptr, nullptr, nullptr};
     // Only the warnings and errors, for a failing test to show.
     const LY_LOGGINGMODEL logging{LY_LOGTARGET_CALLBACK,
                                   [](LY_LOGLEVEL level, const char* scope, const char* message, void*) {
@@ -94,6 +92,18 @@ void Application::Disconnect() {
     if (!enabled_) return;
     enabled_ = false;
     EXPECT_EQ(lyDisableConnection(context_), LY_RESULT_OK);
+}
+
+std::string SchedulingModeName(const ::testing::TestParamInfo<LY_SCHEDULINGMODE>& info) {
+    switch (info.param) {
+        case LY_SCHEDULINGMODE_DIRECTCALL:
+            return "DirectCall";
+        case LY_SCHEDULINGMODE_USERFRAME:
+            return "UserFrame";
+        case LY_SCHEDULINGMODE_CUSTOM:
+            return "Custom";
+    }
+    return "Unknown";
 }
 
 }  // namespace LyraTest

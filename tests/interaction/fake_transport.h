@@ -10,7 +10,7 @@
 #include <mutex>
 #include <vector>
 
-#include "context/callback_registry.h"
+#include "context/dispatch/callback_registry.h"
 #include "lyra/client.hpp"
 #include "objects/binary_stream.h"
 #include "transport/internal_transport.h"
@@ -33,7 +33,8 @@ public:
         return connected ? LY_CONNECTIONSTATE_CONNECTED : LY_CONNECTIONSTATE_DISCONNECTED;
     }
     void SetDataReceivedHandler(const std::function<void(const Lyra::BinaryStream&)>& handler) override {
-        SetNumberedDataReceivedHandler([handler](const Lyra::BinaryStream& frame, Lyra::ConnectionNumber) { handler(frame); });
+        SetNumberedDataReceivedHandler(
+            [handler](const Lyra::BinaryStream& frame, Lyra::ConnectionNumber) { handler(frame); });
     }
     void SetNumberedDataReceivedHandler(const NumberedDataHandler& handler) override { dataHandler_ = handler; }
     bool Send(const Lyra::BinaryStream& stream) override { return SendNumbered(stream) != 0; }

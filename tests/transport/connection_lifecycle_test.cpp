@@ -25,9 +25,12 @@ constexpr LY_CONNECTIONSTATE kTrying = LY_CONNECTIONSTATE_TRYINGTOCONNECT;
 
 std::string ModeName(LY_SCHEDULINGMODE mode) {
     switch (mode) {
-        case LY_SCHEDULINGMODE_USERFRAME: return "UserFrame";
-        case LY_SCHEDULINGMODE_CUSTOM: return "Custom";
-        default: return "DirectCall";
+        case LY_SCHEDULINGMODE_USERFRAME:
+            return "UserFrame";
+        case LY_SCHEDULINGMODE_CUSTOM:
+            return "Custom";
+        default:
+            return "DirectCall";
     }
 }
 
@@ -94,9 +97,15 @@ TEST_P(EnableFromAHandlerTest, ApplicationCallReturns) {
     const size_t startsBefore = threads_.Started().size();
 
     switch (GetParam().call) {
-        case AppCall::Disable: EXPECT_EQ(lyDisableConnection(handle_), LY_RESULT_OK); break;
-        case AppCall::ShutdownContext: EXPECT_EQ(lyShutdownContext(handle_, 1000, LY_FALSE), LY_RESULT_OK); break;
-        case AppCall::ReleaseContext: EXPECT_EQ(lyReleaseContext(&handle_), LY_RESULT_OK); break;
+        case AppCall::Disable:
+            EXPECT_EQ(lyDisableConnection(handle_), LY_RESULT_OK);
+            break;
+        case AppCall::ShutdownContext:
+            EXPECT_EQ(lyShutdownContext(handle_, 1000, LY_FALSE), LY_RESULT_OK);
+            break;
+        case AppCall::ReleaseContext:
+            EXPECT_EQ(lyReleaseContext(&handle_), LY_RESULT_OK);
+            break;
     }
     ASSERT_TRUE(Await(results_, [](const std::vector<LY_RESULT>& results) { return !results.empty(); }));
     EXPECT_THAT(results_.Values(), ElementsAre(LY_RESULT_OK));

@@ -14,13 +14,11 @@
 #include "transport/frame_format.h"
 #include "transport/frame_writer.h"
 #include "transport/named_pipe.h"
+#include "transport/named_pipe_connection.h"
 
 #ifdef __linux__
 #include <filesystem>
 #include <fstream>
-#endif
-#ifdef _WIN32
-#include "platform/win32/pipe_server.h"
 #endif
 
 using namespace LyraTest;
@@ -81,7 +79,8 @@ TEST_F(TransportTest, OversizedFrameDropsTheConnectionAndReconnects) {
     EXPECT_TRUE(first->WaitUntilClientClosed(kWaitMs));
     EXPECT_TRUE(engine_.WaitForConnection(1, kWaitMs));
     EXPECT_TRUE(frames_.WaitFor({"before"}, kWaitMs));
-    EXPECT_TRUE(Logged(LY_LOGLEVEL_ERROR, "NamedPipe", "Received a frame larger than 16777216 bytes; closing the connection."));
+    EXPECT_TRUE(
+        Logged(LY_LOGLEVEL_ERROR, "NamedPipe", "Received a frame larger than 16777216 bytes; closing the connection."));
 }
 
 TEST_F(TransportTest, FramesReadBeforeTheEngineClosesAreStillDelivered) {
@@ -189,22 +188,10 @@ TEST_F(TransportTest, LibraryThreadsCarryTheirNames) {
 }
 #endif
 
-#ifdef _WIN32
-// A read that fails otherwise than on a closed or cancelled pipe ends the
-// reader, which says so with the system's number.
-TEST_F(TransportTest, ReadFailureEndsTheReaderWithItsNumber) {
-    const std::string name =
-        "\\\\.\\pipe\\lyra-test-" + std::to_string(Lyra::Platform::CurrentProcessId()) + "-read-failure";
-    const auto listener = Lyra::Platform::PipeListener::Listen(name, 1);
-    ASSERT_TRUE(listener) << "error " << Lyra::Platform::LastError();
-    Lyra::NamedPipe pipe(context_.get(), name, Lyra::Platform::PipeAccess::Read);
-    ASSERT_TRUE(pipe.Open([](const Lyra::BinaryStream&) {}));
-    const Lyra::Platform::PipeHandle served = listener->Accept(kWaitMs);
-    ASSERT_NE(served, Lyra::Platform::PipeHandle::None);
-    ASSERT_TRUE(Lyra::Platform::DisconnectServedPipe(served));
-    pipe.RunReader();
-    EXPECT_TRUE(Logged(LY_LOGLEVEL_ERROR, "NamedPipe", "error reading data from pipe: 233"));
-    EXPECT_FALSE(pipe.IsOpen());
-    Lyra::Platform::ClosePipe(served);
+TEST(NamedPipeConnection, WithoutAnOwnerLogsUnderItsBareName) {
+    ScopedEnvironment environment;
+    ASSERT_EQ(environment.result, LY_RESULT_OK);
+    Lyra::NamedPipeConnection connection(nullptr, "Lyra_Unowned");
+    connection.Close();
+    EXPECT_TRUE(environment.log.Contains(LY_LOGLEVEL_INFO, "NamedPipeConnection", "Closing named pipe connection..."));
 }
-#endif

@@ -8,6 +8,7 @@
 #include <functional>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -38,7 +39,8 @@ public:
     }
     bool WaitUntilJoined(uint32_t id, uint32_t timeoutMs) {
         std::unique_lock lock(mutex_);
-        return joinedChanged_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return joined_.count(id) > 0; });
+        return joinedChanged_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                       [&] { return joined_.count(id) > 0; });
     }
 
     // Threads deleted, or still alive, without having been joined.
@@ -56,15 +58,13 @@ private:
 
     static uint32_t Create(LY_THREADENTRY entry, void* argument, void* userParam) {
         RecordingThreadingModel& self = Self(userParam);
-        if (self.failCountdown_ > 0 && --self.failCountdown_ == 0) return 0;
+        if (self.failCountdown_ > 0 && --self.failCountdown_ == 0) throw std::runtime_error("no thread this time");
         const uint32_t id = self.builtin_.CreateThreadCallback(entry, argument, self.builtin_.UserParam);
         std::lock_guard lock(self.mutex_);
         // The OS may give an ended thread's id to a new one.
         self.joined_.erase(id);
-        if (id != 0) {
-            self.created_.insert(id);
-            self.started_.push_back(id);
-        }
+        self.created_.insert(id);
+        self.started_.push_back(id);
         return id;
     }
     static uint32_t CurrentThreadId(void* userParam) {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "context/callback_handler.h"
 #include "context/context.h"
+#include "context/dispatch/callback_handler.h"
 #include "lyra/client.h"
 #include "objects/binary_stream.h"
 #include "tests/support/job_thread.h"
@@ -54,7 +54,8 @@ protected:
         LY_LOGGINGMODEL logging = log_.Model();
         LY_THREADINGMODEL threading = threads_.Model();
         if (SchedulingMode() == LY_SCHEDULINGMODE_CUSTOM) jobs_ = std::make_unique<JobThread>();
-        LY_SCHEDULINGMODEL scheduling = jobs_ ? jobs_->Model() : LY_SCHEDULINGMODEL{SchedulingMode(), nullptr, nullptr, nullptr};
+        LY_SCHEDULINGMODEL scheduling =
+            jobs_ ? jobs_->Model() : LY_SCHEDULINGMODEL{SchedulingMode(), nullptr, nullptr, nullptr};
         const auto flags = static_cast<LY_LYRACOMPONENTOVERRIDEFLAGS>(LY_LYRACOMPONENTOVERRIDEFLAGS_LOGGINGMODEL |
                                                                       LY_LYRACOMPONENTOVERRIDEFLAGS_THREADINGMODEL |
                                                                       LY_LYRACOMPONENTOVERRIDEFLAGS_SCHEDULINGMODEL);

@@ -147,9 +147,9 @@ LyraSim::Bytes OversizedReply() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Replies, UnusableReplyTest,
-                         ::testing::Values(Reply::WithText("abc"), Reply::WithText(""),
-                                           Reply::WithText("99999999999"), Reply::Closed(),
-                                           Reply::WithRaw(OversizedReply()), Reply::WithRaw({3, 0, 0, 0, '1'})));
+                         ::testing::Values(Reply::WithText("abc"), Reply::WithText(""), Reply::WithText("99999999999"),
+                                           Reply::Closed(), Reply::WithRaw(OversizedReply()),
+                                           Reply::WithRaw({3, 0, 0, 0, '1'})));
 
 TEST_F(TransportTest, UnansweredMinorVersionDelaysConnectByTheWait) {
     engine_.SetReply("GET_MINORVERSION", Reply::Held());
@@ -184,9 +184,10 @@ using Numbered = std::pair<std::string, Lyra::ConnectionNumber>;
 // replacement with the new connection's number.
 struct ReplacementRecorder {
     explicit ReplacementRecorder(Lyra::TransportLayer& layer) {
-        layer.SetNumberedDataReceivedHandler([this](const Lyra::BinaryStream& frame, Lyra::ConnectionNumber connection) {
-            frames.Add({TextOf(frame), connection});
-        });
+        layer.SetNumberedDataReceivedHandler(
+            [this](const Lyra::BinaryStream& frame, Lyra::ConnectionNumber connection) {
+                frames.Add({TextOf(frame), connection});
+            });
         layer.RegisterConnectionReplacedHandler(std::make_shared<Lyra::CallbackHandler<void(Lyra::ConnectionNumber)>>(
             [this](Lyra::ConnectionNumber connection) { replaced.Add(connection); }, nullptr, false));
     }
@@ -289,7 +290,8 @@ TEST_F(UserFrameTransportTest, NewConnectionIsReadBeforeItsReplacementIsDelivere
     ASSERT_TRUE(second->SendFrame(BytesOf("new")));
     EXPECT_TRUE(recorder.frames.WaitForCount(1, kWaitMs)) << "the new connection waits for the application";
     EXPECT_THAT(recorder.replaced.Values(), ::testing::IsEmpty());
-    EXPECT_TRUE(Await(recorder.replaced, [](const std::vector<Lyra::ConnectionNumber>& seen) { return !seen.empty(); }));
+    EXPECT_TRUE(
+        Await(recorder.replaced, [](const std::vector<Lyra::ConnectionNumber>& seen) { return !seen.empty(); }));
     EXPECT_THAT(states_.Values(), ElementsAre(kTrying, kConnected));
 }
 

@@ -1,15 +1,16 @@
-// Commands reach the engine through their context's interaction layer.
+// Commands reach the engine through their context's interaction layer,
+// which they know only by its interface.
+#include "objects/command.h"
+
 #include <stdexcept>
 
 #include "environment/thread_hooks.h"
 #include "lyra/client.hpp"
-#include "objects/command.h"
 
 namespace Lyra {
 
 // The wrapper owns the command, so it lives until its completion has run.
-bool Command::Execute(const std::function<void(const lyInteractionObject*)>& completion,
-                      IInteractionLayer* through) {
+bool Command::Execute(const std::function<void(const lyInteractionObject*)>& completion, IInteractionLayer* through) {
     try {
         std::shared_ptr<IInteractionLayer> layer;
         if (through == nullptr) {
