@@ -20,6 +20,9 @@
 #include <filesystem>
 #include <fstream>
 #endif
+#ifdef _WIN32
+#include "tests/platform/win32_disconnecting_pipe.h"
+#endif
 
 using namespace LyraTest;
 using ::testing::ElementsAre;
@@ -195,3 +198,20 @@ TEST(NamedPipeConnection, WithoutAnOwnerLogsUnderItsBareName) {
     connection.Close();
     EXPECT_TRUE(environment.log.Contains(LY_LOGLEVEL_INFO, "NamedPipeConnection", "Closing named pipe connection..."));
 }
+
+#ifdef _WIN32
+// A read that fails otherwise than on a closed or cancelled pipe ends the
+// reader, which says so with the system's number.
+TEST_F(TransportTest, ReadFailureEndsTheReaderWithItsNumber) {
+    const std::string name =
+        "\\\\.\\pipe\\lyra-test-" + std::to_string(Lyra::Platform::CurrentProcessId()) + "-read-failure";
+    DisconnectingPipe server(name);
+    ASSERT_TRUE(server.IsServed());
+    Lyra::NamedPipe pipe(context_.get(), name, Lyra::Platform::PipeAccess::Read);
+    ASSERT_TRUE(pipe.Open([](const Lyra::BinaryStream&) {}));
+    ASSERT_TRUE(server.Disconnect());
+    pipe.RunReader();
+    EXPECT_TRUE(Logged(LY_LOGLEVEL_ERROR, "NamedPipe", "error reading data from pipe: 233"));
+    EXPECT_FALSE(pipe.IsOpen());
+}
+#endif
