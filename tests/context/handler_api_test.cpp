@@ -123,6 +123,13 @@ TEST_F(HandlerApiTest, QueryHandlerWithoutTargetAndDeadOptionsAreRefused) {
     EXPECT_EQ(lyRegisterMessageHandler(context_, &ticket, LY_MESSAGETYPE_EVENT, reinterpret_cast<LY_HANDLE>(&dead),
                                        &Ignore, nullptr),
               LY_RESULT_INVALIDARGUMENT);
+    EXPECT_EQ(ErrorLines("\"hOptions\" when calling function: \"RegisterMessageHandler\""), 1);
+    // The options come last: with the context bad as well, the context is named.
+    EXPECT_EQ(Ly::RegisterMessageHandler(reinterpret_cast<lyContext*>(&dead), &ticket, LY_MESSAGETYPE_EVENT,
+                                         reinterpret_cast<LY_HANDLE>(&dead), nullptr),
+              LY_RESULT_INVALIDARGUMENT);
+    EXPECT_EQ(ErrorLines("\"hContext\" when calling function: \"RegisterMessageHandler\""), 1);
+    EXPECT_EQ(ErrorLines("\"hOptions\" when calling function: \"RegisterMessageHandler\""), 1);
 }
 
 TEST_F(HandlerApiTest, RegistrationAndDisableAreRefusedOnLibraryThreads) {
