@@ -1,9 +1,12 @@
 // The environment family.
+#include "api/availability.h"
 #include "api/frame.h"
 #include "api/hooks.h"
 #include "api/invalid_argument_handler.h"
 #include "api/validators.h"
 #include "environment/environment.h"
+#include "environment/mono_callbacks.h"
+#include "platform/named_objects.h"
 
 using namespace Lyra;
 
@@ -52,4 +55,32 @@ LY_RESULT lySetInvalidArgumentHandler(LY_INVALIDARGUMENTHANDLER handler, void* u
 LY_RESULT lySetInvalidArgumentHandler_impl(LY_INVALIDARGUMENTHANDLER handler, void* userParam) {
     StoreInvalidArgumentHandler(handler, userParam);
     return LY_RESULT_OK;
+}
+
+LY_RESULT lyGetLyraAvailability(LY_LYRAAVAILABILITY* pLyraAvailability) {
+    return EnterWithoutEnvironment(__func__, [&](const char* fn) {
+        CheckArgumentNotNull(pLyraAvailability, fn, "pLyraAvailability");
+        return Hooks::GetLyraAvailability(pLyraAvailability);
+    });
+}
+
+// Looks again at every call: the engine may have started or stopped.
+LY_RESULT lyGetLyraAvailability_impl(LY_LYRAAVAILABILITY* pLyraAvailability) {
+    if (Platform::NamedMutexExists(kEngineRunningMutexName)) {
+        *pLyraAvailability = LY_LYRAAVAILABILITY_RUNNING;
+    } else if (Platform::MachineKeyExistsIn32BitView(kEngineInstallationKeyPath)) {
+        *pLyraAvailability = LY_LYRAAVAILABILITY_NOTRUNNING;
+    } else {
+        *pLyraAvailability = LY_LYRAAVAILABILITY_NOTAVAILABLE;
+    }
+    return LY_RESULT_OK;
+}
+
+LY_RESULT lyEnableMonoCallbacks(const char* monoModuleName) {
+    return EnterWithoutEnvironment(__func__, [&](const char*) { return Hooks::EnableMonoCallbacks(monoModuleName); });
+}
+
+// A failure is returned, not raised: no handler call and no log line.
+LY_RESULT lyEnableMonoCallbacks_impl(const char* monoModuleName) {
+    return EnableMonoCallbacks(monoModuleName) ? LY_RESULT_OK : LY_RESULT_INVALIDARGUMENT;
 }

@@ -100,13 +100,15 @@ struct EnumRange {
 // Tested as (value - 1) unsigned, so 0 and negative values fail too.
 void CheckEnumValue(int32_t value, const char* functionName, const EnumRange& range);
 
-#define LY_ENUM_RANGES(X)                                      \
-    X(LogLevel, LY_LOGLEVEL, "level", 4)                       \
-    X(MessageType, LY_MESSAGETYPE, "messageType", 10000003)    \
-    X(BehaviorType, LY_BEHAVIORTYPE, "behaviorType", 10000002) \
-    X(BoundsType, LY_BOUNDSTYPE, "boundsType", 2)              \
-    X(MaskType, LY_MASKTYPE, "maskType", 1)                    \
-    X(CommandType, LY_COMMANDTYPE, "commandType", 14)          \
+#define LY_ENUM_RANGES(X)                                                     \
+    X(LogLevel, LY_LOGLEVEL, "level", 4)                                      \
+    X(MessageType, LY_MESSAGETYPE, "messageType", 10000003)                   \
+    X(BehaviorType, LY_BEHAVIORTYPE, "behaviorType", 10000002)                \
+    X(BoundsType, LY_BOUNDSTYPE, "boundsType", 2)                             \
+    X(MaskType, LY_MASKTYPE, "maskType", 1)                                   \
+    X(CommandType, LY_COMMANDTYPE, "commandType", 14)                         \
+    X(ActionType, LY_ACTIONTYPE, "actionType", 9)                             \
+    X(ConfigurationTool, LY_CONFIGURATIONTOOL, "ConfigurationTool", 10000001) \
     X(PropertyBagType, LY_PROPERTYBAGTYPE, "type", 2)
 
 #define LY_DECLARE_RANGE_CHECK(Name, Type, Parameter, Largest)                     \

@@ -123,6 +123,18 @@ typedef LY_ENUM(LY_COMMANDTYPE_) {
     LY_COMMANDTYPE_LAUNCHCONFIGURATIONTOOL = 14
 } LY_COMMANDTYPE;
 
+/* The engine's actions and tools, by number: what each one does is the
+ * engine's business, so only the accepted range is named. */
+typedef LY_ENUM(LY_ACTIONTYPE_) {
+    LY_ACTIONTYPE_LOWEST = 1,
+    LY_ACTIONTYPE_HIGHEST = 9
+} LY_ACTIONTYPE;
+
+typedef LY_ENUM(LY_CONFIGURATIONTOOL_) {
+    LY_CONFIGURATIONTOOL_LOWEST = 1,
+    LY_CONFIGURATIONTOOL_HIGHEST = 10000001
+} LY_CONFIGURATIONTOOL;
+
 typedef LY_ENUM(LY_REQUESTTYPE_) {
     LY_REQUESTTYPE_COMMAND = 1
 } LY_REQUESTTYPE;

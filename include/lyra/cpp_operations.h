@@ -23,3 +23,11 @@ LY_CPP_OPERATION(GetStateAsync, (lyContext * hContext, const char* statePath,
 LY_CPP_OPERATION(SetStateAsync, (LY_HANDLE hStateBag, const std::function<void(LY_CONSTHANDLE)>& completionHandler))
 LY_CPP_OPERATION(RegisterStateChangedHandler, (lyContext * hContext, int* pTicket, const char* statePath,
                                                const std::function<void(LY_CONSTHANDLE)>& handler))
+
+/* Built-in keys and the configuration tool */
+LY_CPP_OPERATION(EnableBuiltinKeys,
+                 (lyContext * hContext, const char* windowId, const std::function<void(LY_CONSTHANDLE)>& callback))
+LY_CPP_OPERATION(DisableBuiltinKeys,
+                 (lyContext * hContext, const char* windowId, const std::function<void(LY_CONSTHANDLE)>& callback))
+LY_CPP_OPERATION(LaunchConfigurationTool, (lyContext * hContext, LY_CONFIGURATIONTOOL value,
+                                           const std::function<void(LY_CONSTHANDLE)>& callback))

@@ -14,6 +14,8 @@ LY_OPERATION(InitializeLyra, (LY_LYRACOMPONENTOVERRIDEFLAGS overrideFlags, const
 LY_OPERATION(UninitializeLyra, (void))
 LY_OPERATION(IsLyraInitialized, (LY_BOOL* pInitialized))
 LY_OPERATION(SetInvalidArgumentHandler, (LY_INVALIDARGUMENTHANDLER handler, void* userParam))
+LY_OPERATION(GetLyraAvailability, (LY_LYRAAVAILABILITY* pLyraAvailability))
+LY_OPERATION(EnableMonoCallbacks, (const char* monoModuleName))
 
 /* Logging */
 LY_OPERATION(WriteLogMessage, (LY_LOGLEVEL level, const char* scope, const char* message))
@@ -201,3 +203,12 @@ LY_OPERATION(UnregisterStateObserver, (lyContext* hContext, const char* statePat
 LY_OPERATION(RegisterStateChangedHandler,
              (lyContext* hContext, int* pTicket, const char* statePath, LY_ASYNCDATACALLBACK handler, void* userParam))
 LY_OPERATION(UnregisterStateChangedHandler, (lyContext* hContext, int ticket))
+
+/* Actions, built-in keys and the configuration tool */
+LY_OPERATION(CreateActionCommand, (lyContext* hContext, LY_HANDLE* phCommand, LY_ACTIONTYPE actionType))
+LY_OPERATION(EnableBuiltinKeys,
+             (lyContext* hContext, const char* windowId, LY_ASYNCDATACALLBACK callback, void* userParam))
+LY_OPERATION(DisableBuiltinKeys,
+             (lyContext* hContext, const char* windowId, LY_ASYNCDATACALLBACK callback, void* userParam))
+LY_OPERATION(LaunchConfigurationTool,
+             (lyContext* hContext, LY_CONFIGURATIONTOOL value, LY_ASYNCDATACALLBACK callback, void* userParam))

@@ -18,6 +18,7 @@
 #include "lyra/client.h"
 #include "objects/behavior.h"
 #include "tests/objects/object_api_fixture.h"
+#include "tests/support/scoped_hook.h"
 
 namespace LyraTest {
 namespace {
@@ -677,18 +678,6 @@ INSTANTIATE_TEST_SUITE_P(EyeCases, EyePositionTest, ::testing::ValuesIn(kEyeCase
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- nested entry points ---------------------------------------------------
-
-// Replaces one hook for the life of the test.
-template <class Hook>
-class ScopedHook {
-public:
-    ScopedHook(Hook (*setter)(Hook), Hook hook) : setter_(setter), previous_(setter(hook)) {}
-    ~ScopedHook() { setter_(previous_); }
-
-private:
-    Hook (*setter_)(Hook);
-    Hook previous_;
-};
 
 TEST_F(BehaviorApiTest, NestedCallsRunTheirEntryPointsHooks) {
     const LY_HANDLE gazePoint = ReceivedBehavior(LY_BEHAVIORTYPE_GAZEPOINTDATA, [&](LY_HANDLE data) {

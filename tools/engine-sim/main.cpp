@@ -1,8 +1,10 @@
-// lyra-engine-sim: a stand-in for the engine. It serves the connector pipe
-// of this session, answers every request on the message pipes, keeps the
-// state that clients write and read (commands 2 and 3), announces a written
-// state to the connections observing it (commands 4 and 5), and sends
-// queries, events and notifications, until its standard input ends.
+// lyra-engine-sim: a stand-in for the engine. It holds the engine's named
+// mutex while it runs, so the availability probe finds it running, serves
+// the connector pipe of this session, answers every request on the message
+// pipes, keeps the state that clients write and read (commands 2 and 3),
+// announces a written state to the connections observing it (commands 4 and
+// 5), and sends queries, events and notifications, until its standard input
+// ends.
 //   --version TEXT        the GET_VERSION answer (default 1)
 //   --minor-version TEXT  the GET_MINORVERSION answer (default 3)
 //   --no-minor-version    leaves GET_MINORVERSION unanswered
@@ -31,7 +33,9 @@
 #include <string>
 #include <thread>
 
+#include "api/availability.h"
 #include "context/context.h"
+#include "platform/named_mutex_holder.h"
 #include "tools/engine-sim/engine_protocol.h"
 #include "tools/engine-sim/engine_simulator.h"
 #include "tools/engine-sim/program_options.h"
@@ -162,6 +166,8 @@ bool RunCommand(const std::string& line, EngineProtocol& protocol, const Figures
 int main(int argc, char** argv) {
     const std::optional<LyraSim::ProgramOptions> options = LyraSim::ParseProgramOptions(argc, argv);
     if (!options) return 2;
+    // Another engine that holds it already keeps the mutex there.
+    const auto running = Lyra::Platform::NamedMutexHolder::Hold(Lyra::kEngineRunningMutexName);
     Library library;
     if (!library.context) {
         std::cerr << "cannot make a context for the messages\n";
