@@ -124,8 +124,8 @@ LY_RESULT lyLaunchConfigurationTool(lyContext* hContext, LY_CONFIGURATIONTOOL va
     });
 }
 
-LY_RESULT lyLaunchConfigurationTool_impl(lyContext* hContext, LY_CONFIGURATIONTOOL value,
-                                         LY_ASYNCDATACALLBACK callback, void* userParam) {
+LY_RESULT lyLaunchConfigurationTool_impl(lyContext* hContext, LY_CONFIGURATIONTOOL value, LY_ASYNCDATACALLBACK callback,
+                                         void* userParam) {
     return Ly::LaunchConfigurationTool(hContext, value, AsyncDataCallbackAdapter{callback, userParam});
 }
 

@@ -132,8 +132,8 @@ TEST_F(ActionApiTest, ActionCommandChecksTypeThenOutHandleThenContext) {
 // A step that fails after the command was made gives it back: the caller's
 // variable stays empty and nothing is left alive.
 TEST_F(ActionApiTest, FailingStepReleasesTheNewCommand) {
-    ScopedHook<lySetCommandDataHook> failing(&lySetSetCommandDataHook,
-                                             +[](LY_HANDLE, LY_HANDLE) { return LY_RESULT_CANCELLED; });
+    ScopedHook<lySetCommandDataHook> failing(
+        &lySetSetCommandDataHook, +[](LY_HANDLE, LY_HANDLE) { return LY_RESULT_CANCELLED; });
     LY_HANDLE command = LY_EMPTY_HANDLE;
     EXPECT_EQ(lyCreateActionCommand(context_, &command, LY_ACTIONTYPE_HIGHEST), LY_RESULT_CANCELLED);
     EXPECT_EQ(command, LY_EMPTY_HANDLE);
@@ -148,11 +148,11 @@ TEST_F(ActionApiTest, ExecutedCommandsCarryTheirValueUnchanged) {
     EXPECT_EQ(Ly::DisableBuiltinKeys(context_, "\xC3\xA5", none), LY_RESULT_OK);
     EXPECT_EQ(lyLaunchConfigurationTool(context_, LY_CONFIGURATIONTOOL_HIGHEST, nullptr, nullptr), LY_RESULT_OK);
     EXPECT_EQ(Ly::LaunchConfigurationTool(context_, LY_CONFIGURATIONTOOL_LOWEST, none), LY_RESULT_OK);
-    EXPECT_THAT(executed, ElementsAre(BuiltCommand{LY_COMMANDTYPE_ENABLEBUILTINKEYS, "WindowId", "window 1"},
-                                      BuiltCommand{LY_COMMANDTYPE_DISABLEBUILTINKEYS, "WindowId", "\xC3\xA5"},
-                                      BuiltCommand{LY_COMMANDTYPE_LAUNCHCONFIGURATIONTOOL, "ConfigurationTool",
-                                                   "10000001"},
-                                      BuiltCommand{LY_COMMANDTYPE_LAUNCHCONFIGURATIONTOOL, "ConfigurationTool", "1"}));
+    EXPECT_THAT(executed,
+                ElementsAre(BuiltCommand{LY_COMMANDTYPE_ENABLEBUILTINKEYS, "WindowId", "window 1"},
+                            BuiltCommand{LY_COMMANDTYPE_DISABLEBUILTINKEYS, "WindowId", "\xC3\xA5"},
+                            BuiltCommand{LY_COMMANDTYPE_LAUNCHCONFIGURATIONTOOL, "ConfigurationTool", "10000001"},
+                            BuiltCommand{LY_COMMANDTYPE_LAUNCHCONFIGURATIONTOOL, "ConfigurationTool", "1"}));
     // The temporary command and bag are given back; the request would keep the command.
     EXPECT_EQ(MadeObjects(), 0);
 }
@@ -203,8 +203,8 @@ TEST_F(ActionApiTest, CFormsCallTheLyEntryPointsWithTheirCallback) {
             callback(nullptr);
             return LY_RESULT_NOTFOUND;
         });
-    EXPECT_EQ(lyEnableBuiltinKeys(context_, "w", +[](LY_CONSTHANDLE, void* count) { ++*static_cast<int*>(count); },
-                                  &called),
+    EXPECT_EQ(lyEnableBuiltinKeys(
+                  context_, "w", +[](LY_CONSTHANDLE, void* count) { ++*static_cast<int*>(count); }, &called),
               LY_RESULT_NOTFOUND);
     EXPECT_EQ(called, 1);
     EXPECT_EQ(lyDisableBuiltinKeys(context_, "w", nullptr, nullptr), LY_RESULT_OK);

@@ -39,8 +39,7 @@ TEST_F(ActionTest, EachCommandReachesTheEngineWithItsData) {
     ASSERT_EQ(lyEnableBuiltinKeys(application_.Context(), "0x3e8", &Completions::Callback, completions), LY_RESULT_OK);
     ExpectSent(LY_COMMANDTYPE_ENABLEBUILTINKEYS, {{"WindowId", "0x3e8"}},
                {LY_RESULT_OK, LY_RESULT_OK, {{"WindowId", "0x3e8"}}});
-    ASSERT_EQ(lyDisableBuiltinKeys(application_.Context(), "0x3e8", &Completions::Callback, completions),
-              LY_RESULT_OK);
+    ASSERT_EQ(lyDisableBuiltinKeys(application_.Context(), "0x3e8", &Completions::Callback, completions), LY_RESULT_OK);
     ExpectSent(LY_COMMANDTYPE_DISABLEBUILTINKEYS, {{"WindowId", "0x3e8"}},
                {LY_RESULT_UNKNOWNERROR, LY_RESULT_OK, {{"WindowId", "0x3e8"}}});
     ASSERT_EQ(lyLaunchConfigurationTool(application_.Context(), LY_CONFIGURATIONTOOL_HIGHEST, &Completions::Callback,
