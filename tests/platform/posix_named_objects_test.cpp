@@ -1,10 +1,10 @@
 // POSIX backend: where named mutexes and registry keys live, that a crashed
 // holder leaves no mutex, and the registry root tests can move.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -31,7 +31,8 @@ TEST(PosixNamedObjects, MutexNamesMapIntoThePipeDirectoryOrAreRefused) {
         std::string name;
         std::optional<std::string> path;
     } cases[] = {
-        {"Global\\{2267DCC8-12DD-463D-A817-50BBCFFD4EF3}", "/run/user/1000/{2267DCC8-12DD-463D-A817-50BBCFFD4EF3}.mutex"},
+        {"Global\\{2267DCC8-12DD-463D-A817-50BBCFFD4EF3}",
+         "/run/user/1000/{2267DCC8-12DD-463D-A817-50BBCFFD4EF3}.mutex"},
         {"Global\\a b", "/run/user/1000/a b.mutex"},
         {"Global\\", std::nullopt},
         {"Global\\..", std::nullopt},
