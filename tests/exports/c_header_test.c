@@ -49,10 +49,20 @@ int main(void) {
     LY_RECT rect = {0.0, 0.0, 1.0, 1.0};
     LY_BEHAVIORTYPE behaviorType = LY_BEHAVIORTYPE_GAZEAWARE;
     LY_NOTIFICATIONTYPE notificationType = LY_NOTIFICATIONTYPE_STATECHANGED;
+    LY_LYRAAVAILABILITY availability = (LY_LYRAAVAILABILITY)0;
+    LY_HANDLE command = LY_EMPTY_HANDLE;
     lyWriteLogMessageHook previous = lySetWriteLogMessageHook(NULL);
     lySetWriteLogMessageHook(previous);
     (void)rect;
     if (sizeof(LY_RESULT) != 4 || sizeof(LY_LOGLEVEL) != 4 || sizeof(LY_PANNABLEEVENTTYPE) != 4) return 1;
+    if (sizeof(LY_ACTIONTYPE) != 4 || sizeof(LY_CONFIGURATIONTOOL) != 4) return 1;
+    /* These two work before the library is initialised. */
+    if (lyGetLyraAvailability(&availability) != LY_RESULT_OK || availability < LY_LYRAAVAILABILITY_NOTAVAILABLE ||
+        availability > LY_LYRAAVAILABILITY_RUNNING) {
+        return 1;
+    }
+    if (lyEnableMonoCallbacks("lyra-no-such-module") != LY_RESULT_INVALIDARGUMENT) return 1;
+    if (lyCreateActionCommand(NULL, &command, LY_ACTIONTYPE_HIGHEST) != LY_RESULT_ENVIRONMENTNOTINITIALIZED) return 1;
     if (lyIsLyraInitialized(&initialized) != LY_RESULT_OK || initialized != LY_FALSE) return 1;
     if (lyGetBehaviorType(LY_EMPTY_HANDLE, &behaviorType) != LY_RESULT_ENVIRONMENTNOTINITIALIZED) return 1;
     if (lyGetNotificationType(LY_EMPTY_HANDLE, &notificationType) != LY_RESULT_ENVIRONMENTNOTINITIALIZED) return 1;

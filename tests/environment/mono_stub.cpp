@@ -40,8 +40,8 @@ LYRA_STUB_API void* mono_domain_get() {
 LYRA_STUB_API void* mono_thread_attach(void* attachedDomain) {
     std::lock_guard guard(lock);
     const uintptr_t thread = nextThread++;
-    record += "attach " + std::to_string(reinterpret_cast<uintptr_t>(attachedDomain)) + " -> " +
-              std::to_string(thread) + ";";
+    record +=
+        "attach " + std::to_string(reinterpret_cast<uintptr_t>(attachedDomain)) + " -> " + std::to_string(thread) + ";";
     return reinterpret_cast<void*>(thread);
 }
 
