@@ -4,7 +4,7 @@
 #include <deque>
 #include <mutex>
 
-#include "environment/environment.h"
+#include "environment/thread.h"
 #include "environment/thread_hooks.h"
 #include "platform/loaded_modules.h"
 
@@ -32,10 +32,12 @@ std::deque<MonoRuntime>& Runtimes() {
 }
 std::atomic<const MonoRuntime*> current{nullptr};
 
-// Application threads are never attached by the library.
+// Application threads are never attached by the library. Asked of the
+// thread itself, not the environment: the hook runs inside log callbacks,
+// under the logging lock, which the environment's lock must never follow.
 void AttachMonoThread(void** cookie) {
     const MonoRuntime* runtime = current.load(std::memory_order_acquire);
-    *cookie = runtime != nullptr && Environment::IsLibraryThread() ? runtime->attach(runtime->domain) : nullptr;
+    *cookie = runtime != nullptr && Thread::IsRunningOnThisThread() ? runtime->attach(runtime->domain) : nullptr;
 }
 
 void DetachMonoThread(void* cookie) {

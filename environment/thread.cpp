@@ -7,6 +7,9 @@
 #include "platform/platform.h"
 
 namespace Lyra {
+namespace {
+thread_local bool t_runningABody = false;
+}  // namespace
 
 // Made by Start, freed on the new thread after its body has run.
 struct Thread::StartRecord {
@@ -25,6 +28,8 @@ std::shared_ptr<Thread> Thread::Create(Body body) {
     thread->Start();
     return thread;
 }
+
+bool Thread::IsRunningOnThisThread() noexcept { return t_runningABody; }
 
 std::shared_ptr<Thread> Thread::GetCurrentThread() { return Environment::GetInstance()->FindCurrentThread(); }
 
@@ -70,12 +75,14 @@ void Thread::ThreadEntry(void* raw) {
 }
 
 void Thread::Run() {
+    t_runningABody = true;
     try {
         body_();
     } catch (...) {
         // Bodies are meant to contain their own failures; one that escapes
         // ends this thread, not the process.
     }
+    t_runningABody = false;
     // May destroy this object: nothing here touches it afterwards.
     environment_->Threads().Remove(id_);
 }

@@ -23,6 +23,9 @@ public:
 
     // The calling thread's registry entry; empty on other threads.
     static std::shared_ptr<Thread> GetCurrentThread();
+    // Whether the calling thread is running a library thread's body. Takes
+    // no lock, so code that runs under the logging lock may ask.
+    static bool IsRunningOnThisThread() noexcept;
 
     explicit Thread(Body body);
     ~Thread();
