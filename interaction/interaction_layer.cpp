@@ -45,10 +45,14 @@ InteractionLayer::InteractionLayer(Context* context, std::shared_ptr<ITransportL
 
 InteractionLayer::~InteractionLayer() {
     Shutdown();
-    deserializationDispatcher_.reset();
-    defaultDispatcher_.reset();
-    orderedDispatcher_.reset();
-    singleDispatcher_.reset();
+    StopDispatchers();
+}
+
+void InteractionLayer::StopDispatchers() {
+    deserializationDispatcher_->Stop();
+    defaultDispatcher_->Stop();
+    orderedDispatcher_->Stop();
+    singleDispatcher_->Stop();
 }
 
 std::shared_ptr<IContext> InteractionLayer::SharedContext() const { return context_->shared_from_this(); }

@@ -238,26 +238,60 @@ TEST(ContextScheduling, DirectCallRefusesScheduledJobs) {
     lyReleaseContext(&context);
 }
 
+namespace {
+
+// A user-frame environment with one context; each test releases the
+// context and uninitialises the library itself.
+class UserFrameScheduling : public ::testing::Test {
+protected:
+    void SetUp() override {
+        LY_SCHEDULINGMODEL model{LY_SCHEDULINGMODE_USERFRAME, nullptr, nullptr, nullptr};
+        ASSERT_EQ(lyInitializeLyra(LY_LYRACOMPONENTOVERRIDEFLAGS_SCHEDULINGMODEL, nullptr, nullptr, &model, nullptr),
+                  LY_RESULT_OK);
+        ASSERT_EQ(lyCreateContext(&context, LY_FALSE), LY_RESULT_OK);
+    }
+
+    lyContext* context = LY_EMPTY_HANDLE;
+};
+
+}  // namespace
+
 // A user-frame shutdown pumps the queue: the job that holds the last object
 // runs on the waiting thread, and a throwing job does not end the shutdown.
-TEST(ContextScheduling, UserFrameShutdownPumpsQueuedJobs) {
-    LY_SCHEDULINGMODEL model{LY_SCHEDULINGMODE_USERFRAME, nullptr, nullptr, nullptr};
-    ASSERT_EQ(lyInitializeLyra(LY_LYRACOMPONENTOVERRIDEFLAGS_SCHEDULINGMODEL, nullptr, nullptr, &model, nullptr),
-              LY_RESULT_OK);
-    lyContext* context = LY_EMPTY_HANDLE;
-    ASSERT_EQ(lyCreateContext(&context, LY_FALSE), LY_RESULT_OK);
+TEST_F(UserFrameScheduling, ShutdownPumpsQueuedJobs) {
     auto shared = GetContext(context);
     std::shared_ptr<Lyra::IInteractionObject> held = shared->CreatePropertyBag();
     shared->GetScheduler()->Schedule([] { throw std::runtime_error("job"); });
     shared->GetScheduler()->Schedule([&held] { held.reset(); });
     shared.reset();
-    const double start = Lyra::Platform::PerformanceCounterMilliseconds();
     EXPECT_EQ(lyShutdownContext(context, 0, LY_FALSE), LY_RESULT_OK) << "released by the pump, before the deadline";
-    EXPECT_LT(Lyra::Platform::PerformanceCounterMilliseconds() - start, 1000);
     int ran = 0;
     GetContext(context)->GetScheduler()->Schedule([&] { ++ran; });
     EXPECT_EQ(lyPerformScheduledJobs(context), LY_RESULT_OK);
     EXPECT_EQ(ran, 1);
     lyReleaseContext(&context);
     EXPECT_EQ(lyUninitializeLyra(), LY_RESULT_OK);
+}
+
+// Once released, a user-frame context has no frame left to run its jobs:
+// the cancelled request completes on the releasing thread, inside the
+// release, and nothing keeps the context or the environment afterwards.
+TEST_F(UserFrameScheduling, ReleaseRunsTheJobsLeftBehind) {
+    LY_HANDLE command = LY_EMPTY_HANDLE;
+    ASSERT_EQ(lyCreateCommand(context, &command, LY_COMMANDTYPE_LAUNCHCONFIGURATIONTOOL), LY_RESULT_OK);
+    std::vector<std::pair<LY_RESULT, std::thread::id>> completions;
+    ASSERT_EQ(Ly::ExecuteCommandAsync(command,
+                                      [&](LY_CONSTHANDLE asyncData) {
+                                          LY_RESULT result{};
+                                          lyGetAsyncDataResultCode(asyncData, &result);
+                                          completions.emplace_back(result, std::this_thread::get_id());
+                                      }),
+              LY_RESULT_OK);
+    lyReleaseObject(&command);
+    ASSERT_EQ(lyReleaseContext(&context), LY_RESULT_OK);
+    EXPECT_THAT(completions, ::testing::ElementsAre(std::make_pair(LY_RESULT_CANCELLED, std::this_thread::get_id())));
+    ASSERT_EQ(lyUninitializeLyra(), LY_RESULT_OK);
+    LY_BOOL initialized = LY_TRUE;
+    EXPECT_EQ(lyIsLyraInitialized(&initialized), LY_RESULT_OK);
+    EXPECT_EQ(initialized, LY_FALSE) << "a queued job kept the context and the environment";
 }

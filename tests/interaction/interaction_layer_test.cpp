@@ -110,12 +110,14 @@ protected:
         return messages;
     }
 
-    ScopedEnvironment environment_;
     lyContext* handle_ = LY_EMPTY_HANDLE;
     std::shared_ptr<Context> context_;
     std::shared_ptr<FakeTransport> transport_;
     std::shared_ptr<InteractionLayer> layer_;
     Deliveries deliveries_;
+    // Last, so that it goes first: the deliveries serve the library's
+    // threads until the environment has gone.
+    ScopedEnvironment environment_;
 };
 
 std::shared_ptr<IInteractionObject> QueryOptions(Context& context, const char* target) {

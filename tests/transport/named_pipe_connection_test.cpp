@@ -58,8 +58,11 @@ TEST_F(TransportTest, FramesSplitAcrossWritesOrSharingOneAreDeliveredWhole) {
 TEST_F(TransportTest, EightMebibyteFrameIsDeliveredWhole) {
     const auto engine = Connect();
     ASSERT_TRUE(engine);
-    std::string payload(8 << 20, '\0');
-    for (size_t index = 0; index < payload.size(); ++index) payload[index] = static_cast<char>(index * 7 % 251);
+    // A pattern whose period (251) divides no read size, built by doubling.
+    std::string payload;
+    for (int index = 0; index < 251; ++index) payload += static_cast<char>(index * 7 % 251);
+    while (payload.size() < (8u << 20)) payload += payload;
+    payload.resize(8u << 20);
     std::thread sender([&] { EXPECT_TRUE(engine->SendFrame(BytesOf(payload))); });
     const bool arrived = frames_.WaitForCount(1, kWaitMs);
     sender.join();
