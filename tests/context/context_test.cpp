@@ -30,6 +30,19 @@ int CountLines(const LogCapture& log, LY_LOGLEVEL level, const std::string& need
     return count;
 }
 
+// A shutdown wait that a passing test never reaches the end of.
+constexpr int kLongWaitMs = 60000;
+
+// Whether a warning holding `needle` was logged within a generous time.
+bool AwaitWarning(const LogCapture& log, const std::string& needle) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLongWaitMs);
+    while (CountLines(log, LY_LOGLEVEL_WARNING, needle) == 0) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 // A property bag of the context, held by the application through a handle.
 LY_HANDLE HoldBag(lyContext* context) {
     return GetContext(context)->CreatePropertyBag()->GetHandle();
@@ -148,23 +161,29 @@ TEST_F(ContextTest, ShutdownTimesOutLeavesContextRunningThenCompletes) {
     lyReleaseContext(&context);
 }
 
+// The objects go as the wait reports them, so every change of the count is
+// seen however slowly the machine runs; an untracked context that runs out
+// of time only gives advice.
 TEST_F(ContextTest, BoundedWaitWarnsOnEveryChangeOfCount) {
     lyContext* context = Create(LY_FALSE);
     std::vector<LY_HANDLE> held = {HoldBag(context), HoldBag(context), HoldBag(context)};
-    std::thread releaser([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        Release(held[0]);
-    });
-    EXPECT_EQ(lyShutdownContext(context, 600, LY_TRUE), LY_RESULT_CLEANUPTIMEDOUT);
-    releaser.join();
-    const std::string waiting = "All interaction objects have not yet been released, waiting...\n";
-    EXPECT_EQ(CountLines(environment.log, LY_LOGLEVEL_WARNING, waiting + "3 interaction objects"), 1);
-    EXPECT_EQ(CountLines(environment.log, LY_LOGLEVEL_WARNING, waiting + "2 interaction objects"), 1);
+    EXPECT_EQ(lyShutdownContext(context, 0, LY_TRUE), LY_RESULT_CLEANUPTIMEDOUT);
     EXPECT_EQ(CountLines(environment.log, LY_LOGLEVEL_WARNING,
                          "Enable object tracking when creating context to get details on the leaking objects!"),
               1);
-    Release(held[1]);
-    Release(held[2]);
+
+    const std::string waiting = "All interaction objects have not yet been released, waiting...\n";
+    std::thread releaser([&] {
+        EXPECT_TRUE(AwaitWarning(environment.log, waiting + "3 interaction objects"));
+        Release(held[0]);
+        EXPECT_TRUE(AwaitWarning(environment.log, waiting + "2 interaction objects"));
+        Release(held[1]);
+        Release(held[2]);
+    });
+    EXPECT_EQ(lyShutdownContext(context, kLongWaitMs, LY_TRUE), LY_RESULT_OK);
+    releaser.join();
+    EXPECT_EQ(CountLines(environment.log, LY_LOGLEVEL_WARNING, waiting + "3 interaction objects"), 1);
+    EXPECT_EQ(CountLines(environment.log, LY_LOGLEVEL_WARNING, waiting + "2 interaction objects"), 1);
     lyReleaseContext(&context);
 }
 

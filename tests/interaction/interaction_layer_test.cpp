@@ -38,9 +38,7 @@ public:
         changed_.wait_for(lock, std::chrono::seconds(5), [&] { return values_.size() >= count; });
         return values_;
     }
-    // Gives late deliveries a moment to show up before the values are read.
-    std::vector<int> Settled() {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::vector<int> Values() {
         std::lock_guard lock(mutex_);
         return values_;
     }
@@ -70,6 +68,13 @@ protected:
         layer_.reset();
         context_.reset();
         lyReleaseContext(&handle_);
+    }
+
+    // Everything the layer still owes, once it is delivered: the
+    // dispatchers hand on what they hold and stop, so nothing comes later.
+    std::vector<int> AllDelivered() {
+        layer_->StopDispatchers();
+        return deliveries_.Values();
     }
 
     std::shared_ptr<PropertyBag> Bag(std::initializer_list<std::pair<const char*, int>> values) {
@@ -130,8 +135,7 @@ std::shared_ptr<IInteractionObject> QueryOptions(Context& context, const char* t
 
 TEST_F(InteractionLayerTest, RequestWhileDisconnectedCompletesLaterWith28Once) {
     EXPECT_FALSE(layer_->SendRequest(LY_REQUESTTYPE_COMMAND, Bag({}), deliveries_.Recorder("Result")));
-    EXPECT_THAT(deliveries_.WaitFor(1), ElementsAre(LY_RESULT_CANCELLED));
-    EXPECT_THAT(deliveries_.Settled(), ElementsAre(LY_RESULT_CANCELLED));
+    EXPECT_THAT(AllDelivered(), ElementsAre(LY_RESULT_CANCELLED));
 }
 
 TEST_F(InteractionLayerTest, ResponseCompletesTheMatchingRequestOnce) {
@@ -145,8 +149,7 @@ TEST_F(InteractionLayerTest, ResponseCompletesTheMatchingRequestOnce) {
     Receive(LY_MESSAGETYPE_RESPONSE, Bag({{"RequestId", id + 1000}}), Bag({{"Result", 11}}));  // unknown id
     Receive(LY_MESSAGETYPE_RESPONSE, Bag({{"RequestId", id}}), Bag({{"Result", 17}}));
     Receive(LY_MESSAGETYPE_RESPONSE, Bag({{"RequestId", id}}), Bag({{"Result", 18}}));  // repeated
-    EXPECT_THAT(deliveries_.WaitFor(1), ElementsAre(17));
-    EXPECT_THAT(deliveries_.Settled(), ElementsAre(17));
+    EXPECT_THAT(AllDelivered(), ElementsAre(17));
 }
 
 TEST_F(InteractionLayerTest, SerialNumbersAreDeliveredInOrderAndRestartAfterDisconnect) {
@@ -171,8 +174,7 @@ TEST_F(InteractionLayerTest, OlderQueriesAreDroppedAndQueriesNeedSerialNumbers) 
     Receive(LY_MESSAGETYPE_QUERY, Bag({{"SerialNumber", 4}}), Bag({{"Tag", 4}}));
     Receive(LY_MESSAGETYPE_QUERY, Bag({}), Bag({{"Tag", 0}}));
     Receive(LY_MESSAGETYPE_QUERY, Bag({{"SerialNumber", 6}}), Bag({{"Tag", 6}}));
-    EXPECT_THAT(deliveries_.WaitFor(2), ElementsAre(5, 6));
-    EXPECT_THAT(deliveries_.Settled(), ElementsAre(5, 6));
+    EXPECT_THAT(AllDelivered(), ElementsAre(5, 6));
 }
 
 TEST_F(InteractionLayerTest, ResponsesWithSerialNumbersWaitForTheirTurn) {
@@ -180,7 +182,6 @@ TEST_F(InteractionLayerTest, ResponsesWithSerialNumbersWaitForTheirTurn) {
     layer_->SendRequest(LY_REQUESTTYPE_COMMAND, Bag({}), deliveries_.Recorder("Result"));
     const int id = SentMessages().at(0).requestId;
     Receive(LY_MESSAGETYPE_RESPONSE, Bag({{"RequestId", id}, {"SerialNumber", 2}}), Bag({{"Result", 2}}));
-    EXPECT_TRUE(deliveries_.Settled().empty());
     layer_->RegisterMessageHandler(LY_MESSAGETYPE_EVENT, nullptr, deliveries_.Recorder("Tag"), false);
     ReceiveEvent(1, 99);
     EXPECT_THAT(deliveries_.WaitFor(2), ElementsAre(99, 2));
@@ -245,7 +246,7 @@ TEST_F(InteractionLayerTest, ShutdownFailsPendingRequestsInOrderOnce) {
     }
     layer_->Shutdown();
     layer_->Shutdown();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    layer_->StopDispatchers();
     std::lock_guard lock(mutex);
     EXPECT_THAT(order, ElementsAre(0, 1, 2));
     EXPECT_TRUE(transport_->shutDown);
@@ -268,8 +269,7 @@ TEST_F(InteractionLayerTest, AHandlerMayUnregisterItself) {
     transport_->ChangeState(LY_CONNECTIONSTATE_CONNECTED);
     ReceiveEvent(1, 1);
     ReceiveEvent(2, 2);
-    for (int i = 0; i < 500 && calls.load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    layer_->StopDispatchers();
     EXPECT_EQ(calls.load(), 1);
 }
 
