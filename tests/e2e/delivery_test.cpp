@@ -79,13 +79,15 @@ protected:
     void SetUp() override { ASSERT_TRUE(engine_.Running()); }
 
     EngineProcess engine_{kEngineSimulator, {}};
-    Application application_{GetParam()};
     Handler queries_{this, {}};
     Handler events_{this, {}};
     Handler notifications_{this, {}};
-    Completions committed_{application_};
+    Completions committed_;
     // Touched only by the query handler, which runs one call at a time.
     std::vector<LY_RESULT> answers_;
+    // Last, so that it goes first: the handlers' state serves the library
+    // until the application has seen the environment end.
+    Application application_{GetParam()};
 };
 
 TEST_P(DeliveryTest, ReachesHandlersWhereTheModeRunsThem) {

@@ -63,7 +63,8 @@ TEST_F(TransportTest, EightMebibyteFrameIsDeliveredWhole) {
     for (int index = 0; index < 251; ++index) payload += static_cast<char>(index * 7 % 251);
     while (payload.size() < (8u << 20)) payload += payload;
     payload.resize(8u << 20);
-    std::thread sender([&] { EXPECT_TRUE(engine->SendFrame(BytesOf(payload))); });
+    const LyraSim::Bytes frame = Lyra::BuildFrame(BytesOf(payload));
+    std::thread sender([&] { EXPECT_TRUE(engine->SendRaw(frame)); });
     const bool arrived = frames_.WaitForCount(1, kWaitMs);
     sender.join();
     ASSERT_TRUE(arrived);
@@ -167,8 +168,9 @@ TEST_F(TransportTest, LibraryThreadsCarryTheirNames) {
     ASSERT_TRUE(Connect());
     const unsigned publishers = Lyra::PublisherCountFor(std::thread::hardware_concurrency());
     std::vector<std::string> names;
-    // The publishers name themselves as they start.
-    for (int round = 0; round < 100; ++round) {
+    // The publishers name themselves as they start, within the fixture's
+    // patience like every other wait here.
+    for (uint32_t round = 0; round < kWaitMs / 10; ++round) {
         names = ThreadNames();
         if (std::count(names.begin(), names.end(), "Publisher " + std::to_string(publishers)) == 1) break;
         Lyra::Platform::SleepMilliseconds(10);
