@@ -167,19 +167,23 @@ std::vector<std::string> ThreadNames() {
 TEST_F(TransportTest, LibraryThreadsCarryTheirNames) {
     ASSERT_TRUE(Connect());
     const unsigned publishers = Lyra::PublisherCountFor(std::thread::hardware_concurrency());
-    std::vector<std::string> names;
-    // The publishers name themselves as they start, within the fixture's
-    // patience like every other wait here.
+    // Linux keeps 15 bytes of a name.
+    std::vector<std::string> expected = {"Connection Thre", "Connection Stat"};
+    for (unsigned number = 1; number <= publishers; ++number) expected.push_back("Publisher " + std::to_string(number));
+    const auto countsOf = [&expected](const std::vector<std::string>& names) {
+        std::vector<long> counts;
+        for (const std::string& name : expected) counts.push_back(std::count(names.begin(), names.end(), name));
+        return counts;
+    };
+    // The publishers name themselves as they start, each in its own time; a
+    // thread carries its creator's name until then.
+    const std::vector<long> once(expected.size(), 1);
+    std::vector<long> counts;
     for (uint32_t round = 0; round < kWaitMs / 10; ++round) {
-        names = ThreadNames();
-        if (std::count(names.begin(), names.end(), "Publisher " + std::to_string(publishers)) == 1) break;
+        counts = countsOf(ThreadNames());
+        if (counts == once) break;
         Lyra::Platform::SleepMilliseconds(10);
     }
-    // Linux keeps 15 bytes of a name.
-    EXPECT_EQ(std::count(names.begin(), names.end(), "Connection Thre"), 1);
-    EXPECT_EQ(std::count(names.begin(), names.end(), "Connection Stat"), 1);
-    for (unsigned number = 1; number <= publishers; ++number) {
-        EXPECT_EQ(std::count(names.begin(), names.end(), "Publisher " + std::to_string(number)), 1) << number;
-    }
+    EXPECT_EQ(counts, once) << ::testing::PrintToString(expected);
 }
 #endif
