@@ -3,9 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "context/context.h"
+#include "context/event.h"
 #include "environment/environment.h"
 #include "environment/thread.h"
 #include "objects/property_bag.h"
@@ -313,4 +315,33 @@ TEST_F(UserFrameScheduling, ReleaseRunsTheJobsLeftBehind) {
     LY_BOOL initialized = LY_TRUE;
     EXPECT_EQ(lyIsLyraInitialized(&initialized), LY_RESULT_OK);
     EXPECT_EQ(initialized, LY_FALSE) << "a queued job kept the context and the environment";
+}
+
+// The last reference may go on the context's own dispatcher, in the job that
+// completes a request cancelled by the release: the teardown finishes there,
+// without waiting for that thread, and the environment ends after it.
+TEST(ContextTeardown, EndsOnItsOwnDispatcherWhenAPendingCompletionHoldsIt) {
+    ASSERT_EQ(lyInitializeLyra(LY_LYRACOMPONENTOVERRIDEFLAGS_NONE, nullptr, nullptr, nullptr, nullptr), LY_RESULT_OK);
+    lyContext* context = LY_EMPTY_HANDLE;
+    ASSERT_EQ(lyCreateContext(&context, LY_FALSE), LY_RESULT_OK);
+    LY_HANDLE command = LY_EMPTY_HANDLE;
+    ASSERT_EQ(lyCreateCommand(context, &command, LY_COMMANDTYPE_LAUNCHCONFIGURATIONTOOL), LY_RESULT_OK);
+    Lyra::Event release(false, false);
+    std::atomic<bool> completed{false};
+    ASSERT_EQ(Ly::ExecuteCommandAsync(command,
+                                      [&](LY_CONSTHANDLE) {
+                                          release.Wait();
+                                          completed = true;
+                                      }),
+              LY_RESULT_OK);
+    lyReleaseObject(&command);
+    ASSERT_EQ(lyReleaseContext(&context), LY_RESULT_OK);
+    ASSERT_EQ(lyUninitializeLyra(), LY_RESULT_OK);
+    LY_BOOL initialized = LY_FALSE;
+    EXPECT_EQ(lyIsLyraInitialized(&initialized), LY_RESULT_OK);
+    EXPECT_EQ(initialized, LY_TRUE) << "the completion's message holds the context";
+
+    release.Set();
+    EXPECT_TRUE(WaitForEnvironmentEnd());
+    EXPECT_TRUE(completed);
 }
