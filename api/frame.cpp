@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "api/exceptions.h"
+#include "api/common/exceptions.h"
 #include "api/invalid_argument_handler.h"
 #include "environment/environment.h"
 #include "environment/logging.h"
@@ -27,14 +27,6 @@ LY_RESULT ReportPointer(const E* exception, const char* functionName, LY_RESULT 
 }
 
 }  // namespace
-
-void CheckEnvironmentInitialized() {
-    if (Environment::Current() == nullptr) {
-        throw APIException(
-            "The Lyra client environment has not been initialized. Use lyInitializeLyra() prior to any other call.",
-            LY_RESULT_ENVIRONMENTNOTINITIALIZED);
-    }
-}
 
 void LogApiError(const char* message, const char* functionName) noexcept {
     try {

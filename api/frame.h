@@ -16,12 +16,10 @@
 // the Ly:: ones, which is exactly the name every message must carry.
 #pragma once
 
+#include "environment/environment.h"
 #include "lyra/client.h"
 
 namespace Lyra {
-
-// Throws APIException 3 when no environment exists.
-void CheckEnvironmentInitialized();
 
 // The catch ladder. Called from inside a catch-all handler; rethrows the
 // current exception and converts it. Never throws.

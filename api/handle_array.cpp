@@ -1,6 +1,6 @@
 #include "api/handle_array.h"
 
-#include "api/size_protocol.h"
+#include "api/common/size_protocol.h"
 
 namespace Lyra {
 

@@ -11,9 +11,9 @@ namespace Lyra::Hooks {
 
 // A setter is a plain exchange: no lock and no test, as callers replace an
 // implementation before they use the operation from other threads.
-#define LY_OPERATION(Name, Parameters) \
+#define LY_OPERATION(Name, Parameters)                                           \
     extern "C" ly##Name##Hook lySet##Name##Hook(ly##Name##Hook implementation) { \
-        return std::exchange(Lyra::Hooks::Name, implementation);                   \
+        return std::exchange(Lyra::Hooks::Name, implementation);                 \
     }
 #include "lyra/operations.h"
 #undef LY_OPERATION

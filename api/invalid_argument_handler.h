@@ -2,7 +2,7 @@
 // environment, so it survives uninitialisation.
 #pragma once
 
-#include "api/exceptions.h"
+#include "api/common/exceptions.h"
 #include "lyra/client.h"
 
 namespace Lyra {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "api/address_text.h"
+#include "api/common/address_text.h"
 #include "objects/object_header.h"
 
 namespace Lyra {
@@ -67,8 +67,7 @@ int32_t CheckNotLessThan(int32_t value, int32_t minimum, const char* functionNam
 }
 
 namespace {
-void CheckHandleAlive(const void* handle, const char* functionName, const char* parameterName,
-                      const char* typeName) {
+void CheckHandleAlive(const void* handle, const char* functionName, const char* parameterName, const char* typeName) {
     if (handle == nullptr) {
         ThrowInvalidArgument(functionName, parameterName, "The handle must not be LY_EMPTY_HANDLE.");
     }
@@ -83,7 +82,8 @@ void CheckHandleAlive(const void* handle, const char* functionName, const char* 
 void ValidateTaggedHandle(const void* handle, const char* functionName, const HandleKind& kind) {
     CheckHandleAlive(handle, functionName, kind.parameterName, kind.typeName);
     if (HeaderOf(handle)->tag != kind.tag) {
-        ThrowInvalidArgument(functionName, kind.parameterName, std::string("The handle must be a valid ") + kind.typeName);
+        ThrowInvalidArgument(functionName, kind.parameterName,
+                             std::string("The handle must be a valid ") + kind.typeName);
     }
 }
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "api/exceptions.h"
+#include "api/common/exceptions.h"
 #include "lyra/client.h"
 
 namespace Lyra {
@@ -56,28 +56,28 @@ H ValidateInteractionObjectHandle(H handle, const char* functionName, const char
     return handle;
 }
 
-#define LY_HANDLE_VALIDATORS(X)                                                  \
-    X(Snapshot, "hSnapshot", LY_OBJECT_TAG_BASE | 1, "Snapshot")                 \
-    X(Interactor, "hInteractor", LY_OBJECT_TAG_BASE | 2, "Interactor")           \
-    X(Query, "hQuery", LY_OBJECT_TAG_BASE | 3, "Query")                          \
-    X(InteractionEvent, "hEvent", LY_OBJECT_TAG_BASE | 4, "InteractionEvent")    \
-    X(Behavior, "hBehavior", LY_OBJECT_TAG_BASE | 5, "Behavior")                 \
-    X(Bounds, "hBounds", LY_OBJECT_TAG_BASE | 6, "Bounds")                       \
-    X(PropertyBag, "hBag", LY_OBJECT_TAG_BASE | 7, "PropertyBag")                \
-    X(Command, "hCommand", LY_OBJECT_TAG_BASE | 8, "Command")                    \
-    X(StateBag, "hStateBag", LY_OBJECT_TAG_BASE | 9, "StateBag")                 \
-    X(Notification, "hNotification", LY_OBJECT_TAG_BASE | 10, "Notification")   \
-    X(Mask, "hMask", LY_OBJECT_TAG_BASE | 11, "Mask")                            \
-    X(AsyncData, "hAsyncData", LY_OBJECT_TAG_BASE | 12, "AsyncData")             \
-    X(Context, "hContext", LY_CONTEXT_TAG, "Context")                            \
+#define LY_HANDLE_VALIDATORS(X)                                               \
+    X(Snapshot, "hSnapshot", LY_OBJECT_TAG_BASE | 1, "Snapshot")              \
+    X(Interactor, "hInteractor", LY_OBJECT_TAG_BASE | 2, "Interactor")        \
+    X(Query, "hQuery", LY_OBJECT_TAG_BASE | 3, "Query")                       \
+    X(InteractionEvent, "hEvent", LY_OBJECT_TAG_BASE | 4, "InteractionEvent") \
+    X(Behavior, "hBehavior", LY_OBJECT_TAG_BASE | 5, "Behavior")              \
+    X(Bounds, "hBounds", LY_OBJECT_TAG_BASE | 6, "Bounds")                    \
+    X(PropertyBag, "hBag", LY_OBJECT_TAG_BASE | 7, "PropertyBag")             \
+    X(Command, "hCommand", LY_OBJECT_TAG_BASE | 8, "Command")                 \
+    X(StateBag, "hStateBag", LY_OBJECT_TAG_BASE | 9, "StateBag")              \
+    X(Notification, "hNotification", LY_OBJECT_TAG_BASE | 10, "Notification") \
+    X(Mask, "hMask", LY_OBJECT_TAG_BASE | 11, "Mask")                         \
+    X(AsyncData, "hAsyncData", LY_OBJECT_TAG_BASE | 12, "AsyncData")          \
+    X(Context, "hContext", LY_CONTEXT_TAG, "Context")                         \
     X(Property, "hProperty", LY_PROPERTY_TAG, "Property")
 
-#define LY_DECLARE_HANDLE_VALIDATOR(Name, Parameter, Tag, TypeName)                     \
-    inline constexpr HandleKind k##Name##Handle{Parameter, Tag, TypeName};              \
-    template <class H>                                                                  \
-    H Validate##Name##Handle(H handle, const char* functionName) {                      \
-        ValidateTaggedHandle(handle, functionName, k##Name##Handle);                    \
-        return handle;                                                                  \
+#define LY_DECLARE_HANDLE_VALIDATOR(Name, Parameter, Tag, TypeName)        \
+    inline constexpr HandleKind k##Name##Handle{Parameter, Tag, TypeName}; \
+    template <class H>                                                     \
+    H Validate##Name##Handle(H handle, const char* functionName) {         \
+        ValidateTaggedHandle(handle, functionName, k##Name##Handle);       \
+        return handle;                                                     \
     }
 LY_HANDLE_VALIDATORS(LY_DECLARE_HANDLE_VALIDATOR)
 #undef LY_DECLARE_HANDLE_VALIDATOR
@@ -100,20 +100,20 @@ struct EnumRange {
 // Tested as (value - 1) unsigned, so 0 and negative values fail too.
 void CheckEnumValue(int32_t value, const char* functionName, const EnumRange& range);
 
-#define LY_ENUM_RANGES(X)                                                   \
-    X(LogLevel, LY_LOGLEVEL, "level", 4)                                    \
-    X(MessageType, LY_MESSAGETYPE, "messageType", 10000003)                 \
-    X(BehaviorType, LY_BEHAVIORTYPE, "behaviorType", 10000002)              \
-    X(BoundsType, LY_BOUNDSTYPE, "boundsType", 2)                           \
-    X(MaskType, LY_MASKTYPE, "maskType", 1)                                 \
-    X(CommandType, LY_COMMANDTYPE, "commandType", 14)                       \
+#define LY_ENUM_RANGES(X)                                      \
+    X(LogLevel, LY_LOGLEVEL, "level", 4)                       \
+    X(MessageType, LY_MESSAGETYPE, "messageType", 10000003)    \
+    X(BehaviorType, LY_BEHAVIORTYPE, "behaviorType", 10000002) \
+    X(BoundsType, LY_BOUNDSTYPE, "boundsType", 2)              \
+    X(MaskType, LY_MASKTYPE, "maskType", 1)                    \
+    X(CommandType, LY_COMMANDTYPE, "commandType", 14)          \
     X(PropertyBagType, LY_PROPERTYBAGTYPE, "type", 2)
 
-#define LY_DECLARE_RANGE_CHECK(Name, Type, Parameter, Largest)                \
-    inline constexpr EnumRange k##Name##Range{Parameter, #Type, Largest};     \
-    inline Type Check##Name##Range(Type value, const char* functionName) {    \
+#define LY_DECLARE_RANGE_CHECK(Name, Type, Parameter, Largest)                     \
+    inline constexpr EnumRange k##Name##Range{Parameter, #Type, Largest};          \
+    inline Type Check##Name##Range(Type value, const char* functionName) {         \
         CheckEnumValue(static_cast<int32_t>(value), functionName, k##Name##Range); \
-        return value;                                                         \
+        return value;                                                              \
     }
 LY_ENUM_RANGES(LY_DECLARE_RANGE_CHECK)
 #undef LY_DECLARE_RANGE_CHECK

@@ -17,6 +17,7 @@
 #include <msgpack.hpp>
 
 #include "bench/peer_reporter.h"
+#include "context/context.h"
 #include "objects/behavior.h"
 #include "objects/binary_stream.h"
 #include "objects/bounds.h"
@@ -26,7 +27,6 @@
 #include "objects/named_properties.h"
 #include "objects/property.h"
 #include "objects/property_bag.h"
-#include "context/context.h"
 
 namespace {
 
@@ -108,12 +108,18 @@ Node ToNode(const IInteractionObject& object);
 
 Node ValueToNode(const Property& property) {
     switch (property.valueType) {
-        case LY_PROPERTYVALUETYPE_OBJECT: return ToNode(*property.GetObjectValue());
-        case LY_PROPERTYVALUETYPE_INTEGER: return {property.GetIntegerValue()};
-        case LY_PROPERTYVALUETYPE_REAL: return {property.GetRealValue()};
-        case LY_PROPERTYVALUETYPE_STRING: return {property.GetStringValue()};
-        case LY_PROPERTYVALUETYPE_BLOB: return {*property.GetBlobValue()};
-        default: return {};
+        case LY_PROPERTYVALUETYPE_OBJECT:
+            return ToNode(*property.GetObjectValue());
+        case LY_PROPERTYVALUETYPE_INTEGER:
+            return {property.GetIntegerValue()};
+        case LY_PROPERTYVALUETYPE_REAL:
+            return {property.GetRealValue()};
+        case LY_PROPERTYVALUETYPE_STRING:
+            return {property.GetStringValue()};
+        case LY_PROPERTYVALUETYPE_BLOB:
+            return {*property.GetBlobValue()};
+        default:
+            return {};
     }
 }
 

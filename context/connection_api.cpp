@@ -2,8 +2,8 @@
 #include "api/frame.h"
 #include "api/hooks.h"
 #include "api/validators.h"
-#include "context/callback_handler.h"
 #include "context/context.h"
+#include "context/dispatch/callback_handler.h"
 #include "environment/thread.h"
 
 using namespace Lyra;

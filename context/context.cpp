@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <functional>
 
-#include "api/address_text.h"
-#include "api/exceptions.h"
-#include "context/user_frame_scheduler.h"
-#include "interaction/interaction_layer.h"
+#include "api/common/address_text.h"
+#include "api/common/exceptions.h"
+#include "context/dispatch/user_frame_scheduler.h"
 #include "environment/environment.h"
 #include "environment/thread.h"
+#include "interaction/interaction_layer.h"
 #include "objects/object_factories.h"
 #include "objects/property_bag.h"
 #include "objects/text_format.h"
@@ -27,7 +27,7 @@ constexpr int kReleasePollIntervalMs = 100;  // LY_RELEASE_POLL_INTERVAL_MS
 
 Context::Context(bool trackObjects)
     : name_("Context_" + std::to_string(g_nameCounter.fetch_add(1))), trackObjects_(trackObjects) {
-    logger_.emplace([this] { return GetName(); }, "Context");
+    logger_.emplace(this, "Context");
 }
 
 Context::~Context() = default;
@@ -195,8 +195,7 @@ bool Context::WaitForRelease(int timeoutMs, bool logLeaks) {
             Log(LY_LOGLEVEL_WARNING, "All interaction objects have not yet been released, waiting...\n" +
                                          std::to_string(count) + " interaction objects have not yet been released");
         }
-        Platform::SleepMilliseconds(
-            static_cast<uint32_t>(std::min<double>(kReleasePollIntervalMs, deadline - now)));
+        Platform::SleepMilliseconds(static_cast<uint32_t>(std::min<double>(kReleasePollIntervalMs, deadline - now)));
     }
     Log(LY_LOGLEVEL_INFO, "All interaction objects have been released!");
     return true;
@@ -211,8 +210,8 @@ void Context::ReportLeaks(bool logLeaks) {
     // Formatted outside the tracking lock: an object dropped meanwhile must be
     // free to unregister.
     const auto objects = LockTrackedObjects();
-    std::string text = "Detected leaking objects.\nDetected " + std::to_string(liveObjectCount_.load()) +
-                       " leaking objects.\n";
+    std::string text =
+        "Detected leaking objects.\nDetected " + std::to_string(liveObjectCount_.load()) + " leaking objects.\n";
     for (const auto& object : objects) text += FormatObjectAsString(*object) + "\n";
     Log(LY_LOGLEVEL_WARNING, text);
 }

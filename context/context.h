@@ -10,17 +10,23 @@
 #include <optional>
 #include <string>
 
-#include "context/scheduler.h"
+#include "context/dispatch/scheduler.h"
 #include "environment/component_logger.h"
+#include "interaction/interaction_owner.h"
 #include "lyra/client.hpp"
 #include "objects/object_header.h"
 #include "objects/property_pool.h"
+#include "transport/transport_owner.h"
 
 namespace Lyra {
 
 class Environment;
 
-class Context final : public ObjectHeader<Context>, public std::enable_shared_from_this<Context>, public IContext {
+class Context final : public ObjectHeader<Context>,
+                      public std::enable_shared_from_this<Context>,
+                      public IContext,
+                      public ITransportOwner,
+                      public IInteractionOwner {
 public:
     static constexpr uint32_t ObjectTag() noexcept { return LY_CONTEXT_TAG; }
 
@@ -46,12 +52,13 @@ public:
                                                      const std::shared_ptr<IInteractionObject>& source) override;
     bool PerformScheduledJobs() override;
     std::shared_ptr<IScheduler> GetScheduler() override { return scheduler_; }
+    std::weak_ptr<IContext> WeakContext() override { return weak_from_this(); }
 
     lyContext* GetHandle() noexcept;
-    std::shared_ptr<PropertyBag> GetParams() const;
-    std::string GetName() const;
+    std::shared_ptr<PropertyBag> GetParams() const override;
+    std::string GetName() const override;
     void SetName(const std::string& name);
-    std::string GetAgentId() const;
+    std::string GetAgentId() const override;
     int32_t GetLiveObjectCount() const noexcept { return liveObjectCount_.load(); }
 
     // False when the wait for the objects ran out; the context then stays running.
@@ -62,7 +69,7 @@ public:
 
     // Runs the application's queued jobs on the calling thread (user frame);
     // a job that throws does not keep the others from running.
-    void PumpScheduledJobs() noexcept;
+    void PumpScheduledJobs() noexcept override;
 
 private:
     void Initialize();

@@ -2,10 +2,10 @@
 // objects and scheduled jobs.
 #include <string>
 
+#include "api/common/size_protocol.h"
 #include "api/frame.h"
 #include "api/handle_array.h"
 #include "api/hooks.h"
-#include "api/size_protocol.h"
 #include "api/validators.h"
 #include "context/context.h"
 #include "environment/thread.h"
@@ -46,9 +46,9 @@ LY_RESULT lyShutdownContext(lyContext* hContext, int cleanupTimeout, LY_BOOL log
     return Enter(__func__, [&](const char* fn) {
         CheckArgumentIsBool(logLeakingObjectsInfo, fn, "logLeakingObjectsInfo");
         if (cleanupTimeout < -1) {
-            ThrowInvalidArgument(fn, "cleanupTimeout",
-                                 "The argument was: " + std::to_string(cleanupTimeout) +
-                                     ", but is required not be less than: -1.");
+            ThrowInvalidArgument(
+                fn, "cleanupTimeout",
+                "The argument was: " + std::to_string(cleanupTimeout) + ", but is required not be less than: -1.");
         }
         ValidateContextHandle(hContext, fn);
         return Hooks::ShutdownContext(hContext, cleanupTimeout, logLeakingObjectsInfo);

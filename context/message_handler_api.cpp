@@ -101,7 +101,8 @@ LY_RESULT lyRegisterQueryHandler(lyContext* hContext, int* pTicket, LY_ASYNCDATA
     });
 }
 
-LY_RESULT lyRegisterQueryHandler_impl(lyContext* hContext, int* pTicket, LY_ASYNCDATACALLBACK handler, void* userParam) {
+LY_RESULT lyRegisterQueryHandler_impl(lyContext* hContext, int* pTicket, LY_ASYNCDATACALLBACK handler,
+                                      void* userParam) {
     const std::string processId = std::to_string(Platform::CurrentProcessId());
     return RegisterWithOptions(hContext, pTicket, LY_MESSAGETYPE_QUERY, processId.c_str(), handler, userParam);
 }
@@ -127,7 +128,8 @@ LY_RESULT lyRegisterEventHandler(lyContext* hContext, int* pTicket, LY_ASYNCDATA
     });
 }
 
-LY_RESULT lyRegisterEventHandler_impl(lyContext* hContext, int* pTicket, LY_ASYNCDATACALLBACK handler, void* userParam) {
+LY_RESULT lyRegisterEventHandler_impl(lyContext* hContext, int* pTicket, LY_ASYNCDATACALLBACK handler,
+                                      void* userParam) {
     return RegisterWithOptions(hContext, pTicket, LY_MESSAGETYPE_EVENT, nullptr, handler, userParam);
 }
 

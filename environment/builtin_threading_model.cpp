@@ -4,8 +4,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 
-#include "context/event.h"
+#include "environment/event.h"
 #include "platform/platform.h"
 
 namespace Lyra {
@@ -48,8 +49,10 @@ uint32_t BuiltinCreateThread(LY_THREADENTRY entry, void* argument, void* userPar
         entry(argument);
     });
     auto handoff = std::make_unique<std::shared_ptr<BuiltinThread>>(thread);
+    // The OS never gives a thread the id 0, so here it means no thread;
+    // the library learns of a failed start only by a throw.
     const uint32_t id = Platform::StartThread(&RunBuiltinThread, handoff.get());
-    if (id == 0) return 0;
+    if (id == 0) throw std::runtime_error("The operating system could not start a thread");
     handoff.release();
     {
         BuiltinThreadTable& table = TableOf(userParam);
@@ -88,7 +91,7 @@ void BuiltinDestroyThreadingModel(void* userParam) { delete static_cast<BuiltinT
 }  // namespace
 
 void InstallBuiltinThreadingModel(LY_THREADINGMODEL* model) {
-    *model = {&BuiltinCreateThread, &BuiltinGetCurrentThreadId, &BuiltinJoinThread,
+    *model = {&BuiltinCreateThread, &BuiltinGetCurrentThreadId,    &BuiltinJoinThread,
               &BuiltinDeleteThread, &BuiltinDestroyThreadingModel, new BuiltinThreadTable};
 }
 

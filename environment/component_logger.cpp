@@ -4,7 +4,7 @@
 
 namespace Lyra {
 
-ComponentLogger::ComponentLogger(std::function<std::string()> ownerName, std::string name)
+ComponentLogger::ComponentLogger(OwnerName ownerName, std::string name)
     : logger_(Environment::GetInstance().get()), ownerName_(std::move(ownerName)), name_(std::move(name)) {}
 
 std::string ComponentLogger::GetScope() const {

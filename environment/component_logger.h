@@ -1,5 +1,6 @@
 // The logger handle of one component: writes through the environment with
-// the scope "<owner name>.<component name>".
+// the scope "<owner name>.<component name>", or the bare component name for
+// a component without an owner.
 #pragma once
 
 #include <functional>
@@ -11,16 +12,28 @@ namespace Lyra {
 
 class ComponentLogger {
 public:
-    // ownerName yields the owning context's current name; empty for a
-    // component without an owner. Throws APIException 3 without an environment.
-    ComponentLogger(std::function<std::string()> ownerName, std::string name);
+    // owner is the component's context, or null for a component that has
+    // none; its GetName is read at each line, as a context may be renamed.
+    // Throws APIException 3 without an environment.
+    template <class Owner>
+    ComponentLogger(const Owner* owner, std::string name) : ComponentLogger(NameOf(owner), std::move(name)) {}
 
     std::string GetScope() const;
     void Log(LY_LOGLEVEL level, const std::string& message) const { logger_->Log(level, GetScope(), message); }
 
 private:
+    using OwnerName = std::function<std::string()>;
+
+    ComponentLogger(OwnerName ownerName, std::string name);
+
+    template <class Owner>
+    static OwnerName NameOf(const Owner* owner) {
+        if (owner == nullptr) return {};
+        return [owner] { return owner->GetName(); };
+    }
+
     const ILogger* logger_;
-    std::function<std::string()> ownerName_;
+    OwnerName ownerName_;
     std::string name_;
 };
 

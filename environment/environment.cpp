@@ -2,8 +2,7 @@
 
 #include <string>
 
-#include "api/exceptions.h"
-#include "api/frame.h"
+#include "api/common/exceptions.h"
 #include "environment/builtin_threading_model.h"
 #include "environment/logging.h"
 #include "environment/thread_hooks.h"
@@ -118,6 +117,14 @@ void Environment::Uninitialize() {
     // Moved out first so the destructor never runs inside reset() on a
     // member of the object being destroyed.
     auto self = std::move(environment->selfReference_);
+}
+
+void CheckEnvironmentInitialized() {
+    if (Environment::Current() == nullptr) {
+        throw APIException(
+            "The Lyra client environment has not been initialized. Use lyInitializeLyra() prior to any other call.",
+            LY_RESULT_ENVIRONMENTNOTINITIALIZED);
+    }
 }
 
 std::shared_ptr<Environment> Environment::GetInstance() {

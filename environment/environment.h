@@ -71,4 +71,7 @@ private:
     std::atomic<int32_t> useCount_{0};
 };
 
+// Throws APIException 3 when no environment exists.
+void CheckEnvironmentInitialized();
+
 }  // namespace Lyra

@@ -8,10 +8,14 @@ namespace Lyra {
 
 std::string GetLogLevelName(LY_LOGLEVEL level) {
     switch (level) {
-        case LY_LOGLEVEL_DEBUG: return "debug";
-        case LY_LOGLEVEL_INFO: return "info";
-        case LY_LOGLEVEL_WARNING: return "WARNING";
-        case LY_LOGLEVEL_ERROR: return "ERROR";
+        case LY_LOGLEVEL_DEBUG:
+            return "debug";
+        case LY_LOGLEVEL_INFO:
+            return "info";
+        case LY_LOGLEVEL_WARNING:
+            return "WARNING";
+        case LY_LOGLEVEL_ERROR:
+            return "ERROR";
     }
     return "UNKNOWN-LOG-LEVEL";
 }

@@ -1,8 +1,8 @@
 #include "environment/thread.h"
 
-#include "api/exceptions.h"
-#include "context/event.h"
+#include "api/common/exceptions.h"
 #include "environment/environment.h"
+#include "environment/event.h"
 #include "environment/thread_registry.h"
 #include "platform/platform.h"
 
@@ -32,24 +32,33 @@ Thread::Thread(Body body) : body_(std::move(body)), environment_(Environment::Ge
 
 Thread::~Thread() {
     // A thread that never started is unknown to the model.
-    if (id_ == 0) return;
+    if (!started_) return;
     const LY_THREADINGMODEL& model = environment_->ThreadingModel();
     model.DeleteThreadCallback(id_, model.UserParam);
 }
 
 void Thread::Join() const {
+    if (!started_) return;
     const LY_THREADINGMODEL& model = environment_->ThreadingModel();
     model.JoinThreadCallback(id_, model.UserParam);
 }
 
 void Thread::Start() {
-    auto record = std::make_unique<StartRecord>(
-        StartRecord{this, std::make_shared<Event>(), environment_->shared_from_this()});
+    auto record =
+        std::make_unique<StartRecord>(StartRecord{this, std::make_shared<Event>(), environment_->shared_from_this()});
     const std::shared_ptr<Event> started = record->started;
     const LY_THREADINGMODEL& model = environment_->ThreadingModel();
-    id_ = model.CreateThreadCallback(&Thread::ThreadEntry, record.get(), model.UserParam);
-    if (id_ == 0) throw APIException("Failed to start a library thread", LY_RESULT_UNKNOWNERROR);
+    try {
+        id_ = model.CreateThreadCallback(&Thread::ThreadEntry, record.get(), model.UserParam);
+    } catch (...) {
+        // Every id a model returns is an id, 0 included, so a model that
+        // cannot start a thread has only a throw to say so. Having thrown,
+        // it runs nothing, and the record is still ours to free.
+        throw APIException("Failed to start a library thread", LY_RESULT_UNKNOWNERROR);
+    }
+    // From here the new thread owns the record, and may already wait on it.
     record.release();
+    started_ = true;
     environment_->Threads().Add(id_, shared_from_this());
     started->Set();
 }

@@ -16,7 +16,9 @@ public:
     using Body = std::function<void()>;
 
     // Makes and starts a thread. Throws APIException 3 without an
-    // environment and 1 when the threading model cannot start a thread.
+    // environment and 1 when the threading model cannot start a thread,
+    // which it reports by throwing: every id it returns, 0 included, is
+    // the id of a thread it started.
     static std::shared_ptr<Thread> Create(Body body);
 
     // The calling thread's registry entry; empty on other threads.
@@ -30,7 +32,8 @@ public:
     uint32_t GetId() const noexcept { return id_; }
 
     // Waits through the threading model until the body has returned. Owners
-    // join before they drop their reference.
+    // join before they drop their reference. A thread that never started
+    // has nothing to wait for.
     void Join() const;
 
 private:
@@ -42,6 +45,8 @@ private:
 
     Body body_;
     uint32_t id_ = 0;
+    // Whether the model took the thread: only then is it joined and deleted.
+    bool started_ = false;
     // A plain pointer: the owner keeps the environment alive.
     Environment* environment_;
 };

@@ -33,11 +33,16 @@ typedef struct Demo {
 
 static const char* StateName(LY_CONNECTIONSTATE state) {
     switch (state) {
-        case LY_CONNECTIONSTATE_CONNECTED: return "connected";
-        case LY_CONNECTIONSTATE_DISCONNECTED: return "disconnected";
-        case LY_CONNECTIONSTATE_TRYINGTOCONNECT: return "trying to connect";
-        case LY_CONNECTIONSTATE_SERVERVERSIONTOOLOW: return "engine version too low";
-        case LY_CONNECTIONSTATE_SERVERVERSIONTOOHIGH: return "engine version too high";
+        case LY_CONNECTIONSTATE_CONNECTED:
+            return "connected";
+        case LY_CONNECTIONSTATE_DISCONNECTED:
+            return "disconnected";
+        case LY_CONNECTIONSTATE_TRYINGTOCONNECT:
+            return "trying to connect";
+        case LY_CONNECTIONSTATE_SERVERVERSIONTOOLOW:
+            return "engine version too low";
+        case LY_CONNECTIONSTATE_SERVERVERSIONTOOHIGH:
+            return "engine version too high";
     }
     return "unknown";
 }
@@ -96,7 +101,8 @@ static void OnQuery(LY_CONSTHANDLE hQuery, void* userParam) {
     lySetCommandData(command, bag);
     if (lyExecuteCommandAsync(command, OnSnapshotCommitted, (void*)(intptr_t)id) == LY_RESULT_OK) {
         ++demo->committed;
-        printf("-> snapshot for query #%d committed (command 6 with a property bag: snapshots are not built yet)\n", id);
+        printf("-> snapshot for query #%d committed (command 6 with a property bag: snapshots are not built yet)\n",
+               id);
     }
     lyReleaseObject(&bag);
     lyReleaseObject(&command);
@@ -161,8 +167,8 @@ int main(int argc, char** argv) {
         Pump(&demo, listenMs, NULL);
     }
 
-    printf("demo: %d queries answered, %d snapshots committed, %d events; disabling\n", demo.queries,
-           demo.committed, demo.events);
+    printf("demo: %d queries answered, %d snapshots committed, %d events; disabling\n", demo.queries, demo.committed,
+           demo.events);
     lyDisableConnection(demo.context);
     Pump(&demo, 0, NULL);
     result = lyReleaseContext(&demo.context);

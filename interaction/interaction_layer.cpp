@@ -1,7 +1,6 @@
 // The interaction layer: construction, sending, requests and shutdown.
 #include "interaction/interaction_layer.h"
 
-#include "context/context.h"
 #include "objects/named_properties.h"
 #include "objects/object_reader.h"
 #include "objects/property.h"
@@ -16,11 +15,9 @@ void SetInteger(IInteractionObject& object, const char* name, int value) {
 
 }  // namespace
 
-InteractionLayer::InteractionLayer(Context* context, std::shared_ptr<ITransportLayer> transport)
-    : context_(context),
-      transport_(std::move(transport)),
-      logger_([context] { return context->GetName(); }, "InteractionLayer") {
-    const auto scheduler = context_->GetScheduler();
+InteractionLayer::InteractionLayer(IInteractionOwner* owner, std::shared_ptr<ITransportLayer> transport)
+    : owner_(owner), transport_(std::move(transport)), logger_(owner, "InteractionLayer") {
+    const auto scheduler = owner_->GetScheduler();
     defaultDispatcher_ = std::make_unique<SchedulingDispatcher<MessagePtr>>(
         "Default Message Dispatcher", scheduler, [this](const MessagePtr& message) { HandleMessage(message); });
     orderedStore_ = std::make_shared<OrderedQueueWorkItemStore<int, MessagePtr>>(1, &GetSerialNumber,
@@ -35,8 +32,8 @@ InteractionLayer::InteractionLayer(Context* context, std::shared_ptr<ITransportL
     deserializationDispatcher_ = std::make_unique<SchedulingDispatcher<ReceivedFrame>>(
         "Message Deserialization", scheduler, [this](const ReceivedFrame& frame) { OnStreamReceived(frame); });
 
-    stateHandlerTicket_ = transport_->RegisterConnectionStateChangedHandler(
-        std::make_shared<CallbackHandler<void(LY_CONNECTIONSTATE)>>(
+    stateHandlerTicket_ =
+        transport_->RegisterConnectionStateChangedHandler(std::make_shared<CallbackHandler<void(LY_CONNECTIONSTATE)>>(
             [this](LY_CONNECTIONSTATE state) { OnConnectionStateChanged(state); }, nullptr, false));
     renewedHandlerTicket_ = transport_->RegisterConnectionRenewedHandler(
         std::make_shared<CallbackHandler<void()>>([this] { OnConnectionRenewed(); }, nullptr, false));
@@ -55,7 +52,10 @@ void InteractionLayer::StopDispatchers() {
     singleDispatcher_->Stop();
 }
 
-std::shared_ptr<IContext> InteractionLayer::SharedContext() const { return context_->shared_from_this(); }
+// Throws std::bad_weak_ptr once the context is being destroyed.
+std::shared_ptr<IContext> InteractionLayer::SharedContext() const {
+    return std::shared_ptr<IContext>(owner_->WeakContext());
+}
 
 bool InteractionLayer::SendMessage(LY_MESSAGETYPE messageType, const std::shared_ptr<IInteractionObject>& metadata,
                                    std::shared_ptr<IInteractionObject> body) {
@@ -69,7 +69,7 @@ bool InteractionLayer::SendMessage(LY_MESSAGETYPE messageType, const std::shared
 
 bool InteractionLayer::SendMessage(LY_MESSAGETYPE messageType, const std::shared_ptr<IInteractionObject>& metadata,
                                    BinaryStream body) {
-    auto bag = context_->CreatePropertyBag();
+    auto bag = SharedContext()->CreatePropertyBag();
     DeserializeProperties(*bag, body);
     return SendMessage(messageType, metadata, bag);
 }
@@ -103,7 +103,7 @@ void InteractionLayer::FailPendingRequest(int requestId) {
     auto metadata = PropertyBag::Create(context, LY_PROPERTYBAGTYPE_OBJECT, false);
     SetInteger(*metadata, "RequestId", requestId);
     SetObjectProperty(*response->GetHeader(), "Metadata", metadata);
-    auto body = context_->CreatePropertyBag();
+    auto body = context->CreatePropertyBag();
     SetInteger(*body, "Result", LY_RESULT_CANCELLED);
     SetObjectProperty(*response, "Body", body);
     RouteMessage(response);

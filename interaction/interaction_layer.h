@@ -10,23 +10,23 @@
 #include <mutex>
 #include <string>
 
-#include "context/callback_registry.h"
-#include "context/ordered_queue_work_item_store.h"
-#include "context/scheduling_dispatcher.h"
-#include "context/single_item_store.h"
+#include "context/dispatch/callback_registry.h"
+#include "context/dispatch/ordered_queue_work_item_store.h"
+#include "context/dispatch/scheduling_dispatcher.h"
+#include "context/dispatch/single_item_store.h"
 #include "environment/component_logger.h"
+#include "interaction/interaction_owner.h"
 #include "lyra/client.hpp"
 #include "objects/binary_stream.h"
 #include "objects/message.h"
 
 namespace Lyra {
 
-class Context;
 class PropertyBag;
 
 class InteractionLayer final : public IInteractionLayer {
 public:
-    InteractionLayer(Context* context, std::shared_ptr<ITransportLayer> transport);
+    InteractionLayer(IInteractionOwner* owner, std::shared_ptr<ITransportLayer> transport);
     ~InteractionLayer() override;
 
     int RegisterMessageHandler(LY_MESSAGETYPE messageType, const std::shared_ptr<IInteractionObject>& options,
@@ -60,8 +60,7 @@ private:
     static int GetSerialNumber(const MessagePtr& message);
 
     // Requests and responses.
-    bool SendRequestMessage(LY_REQUESTTYPE requestType, const std::shared_ptr<IInteractionObject>& body,
-                            int requestId);
+    bool SendRequestMessage(LY_REQUESTTYPE requestType, const std::shared_ptr<IInteractionObject>& body, int requestId);
     void FailPendingRequest(int requestId);
     void FailAllPendingRequests();
     void DeliverResponse(const MessageHeader& header, const lyInteractionObject* asyncData);
@@ -90,7 +89,7 @@ private:
     std::shared_ptr<IContext> SharedContext() const;
 
     std::atomic<int32_t> running_{1};
-    Context* const context_;
+    IInteractionOwner* const owner_;
     const std::shared_ptr<ITransportLayer> transport_;
     int stateHandlerTicket_ = 0;
     int renewedHandlerTicket_ = 0;

@@ -1,6 +1,5 @@
 // The interaction layer: receiving, routing, registrations and the
 // reaction to the connection.
-#include "context/context.h"
 #include "interaction/interaction_layer.h"
 #include "objects/async_data.h"
 #include "objects/command.h"
@@ -39,7 +38,7 @@ void InteractionLayer::OnDataReceived(const BinaryStream& frame) {
 // logged and dropped, and the connection goes on.
 void InteractionLayer::OnStreamReceived(const ReceivedFrame& frame) {
     if (frame.connection != connection_.load()) return;
-    const auto context = context_->weak_from_this().lock();
+    const auto context = owner_->WeakContext().lock();
     if (!context) return;
     BinaryStream bytes = frame.bytes;
     MessagePtr message;
@@ -71,7 +70,8 @@ void InteractionLayer::HandleMessage(const MessagePtr& message) {
     const auto body = message->GetBody();
     if (!body) return;
     const auto asyncData = AsyncData::CreateFrom(SharedContext(), body);
-    InvokeWithHandle(*asyncData, [&](const lyInteractionObject* handle) { DeliverMessage(messageType, *header, handle); });
+    InvokeWithHandle(*asyncData,
+                     [&](const lyInteractionObject* handle) { DeliverMessage(messageType, *header, handle); });
 }
 
 void InteractionLayer::DeliverMessage(LY_MESSAGETYPE messageType, const MessageHeader& header,
@@ -99,8 +99,8 @@ std::shared_ptr<InteractionLayer::Registry> InteractionLayer::GetOrCreateHandler
 // A query handler without "TargetProcessId" could never be registered with
 // the engine; it is refused before it is stored anywhere.
 int InteractionLayer::RegisterMessageHandler(LY_MESSAGETYPE messageType,
-                                             const std::shared_ptr<IInteractionObject>& options,
-                                             const Handler& handler, bool attachThread) {
+                                             const std::shared_ptr<IInteractionObject>& options, const Handler& handler,
+                                             bool attachThread) {
     if (messageType == LY_MESSAGETYPE_QUERY) {
         if (!options) ThrowPropertyNotFound();
         GetStringProperty(*options, "TargetProcessId");
@@ -165,7 +165,7 @@ void InteractionLayer::ExecuteRegistrationCommand(LY_COMMANDTYPE commandType, co
     const auto context = SharedContext();
     auto data = PropertyBag::Create(context, LY_PROPERTYBAGTYPE_OBJECT, false);
     SetStringProperty(*data, "TargetProcessId", targetProcessId);
-    SetStringProperty(*data, "AgentId", context_->GetAgentId());
+    SetStringProperty(*data, "AgentId", owner_->GetAgentId());
     auto command = Command::Create(context, commandType);
     SetObjectProperty(*command, "Data", data);
     SendRequest(LY_REQUESTTYPE_COMMAND, command,
@@ -182,7 +182,8 @@ void InteractionLayer::OnRegistrationCompleted(const lyInteractionObject* asyncD
 
 // ---- state observers -------------------------------------------------------
 
-void InteractionLayer::ExecuteObserverCommand(LY_COMMANDTYPE commandType, const std::shared_ptr<PropertyBag>& observer) {
+void InteractionLayer::ExecuteObserverCommand(LY_COMMANDTYPE commandType,
+                                              const std::shared_ptr<PropertyBag>& observer) {
     auto command = Command::Create(SharedContext(), commandType);
     SetObjectProperty(*command, "Data", observer);
     SendRequest(LY_REQUESTTYPE_COMMAND, command, nullptr);

@@ -32,8 +32,7 @@ LY_RESULT lyGetCommandType(LY_CONSTHANDLE hCommand, LY_COMMANDTYPE* pCommandType
 }
 
 LY_RESULT lyGetCommandType_impl(LY_CONSTHANDLE hCommand, LY_COMMANDTYPE* pCommandType) {
-    *pCommandType = static_cast<LY_COMMANDTYPE>(ReadKindProperty(hCommand));
-    return LY_RESULT_OK;
+    return ReadKindProperty(hCommand, pCommandType);
 }
 
 LY_RESULT lySetCommandData(LY_HANDLE hCommand, LY_HANDLE hObject) {
@@ -82,7 +81,8 @@ LY_RESULT Ly::ExecuteCommandAsync(LY_HANDLE hCommand, const std::function<void(L
 }
 
 // Whether the request went out is reported to the completion (28), not here.
-LY_RESULT Ly::ExecuteCommandAsync_impl(LY_HANDLE hCommand, const std::function<void(LY_CONSTHANDLE)>& completionHandler) {
+LY_RESULT Ly::ExecuteCommandAsync_impl(LY_HANDLE hCommand,
+                                       const std::function<void(LY_CONSTHANDLE)>& completionHandler) {
     Command::Get(hCommand)->Execute(completionHandler);
     return LY_RESULT_OK;
 }

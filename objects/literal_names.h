@@ -11,6 +11,7 @@ inline constexpr int32_t LY_LITERAL_COUNT = 113;
 inline constexpr uint32_t LY_LITERAL_INDEX_FLAG = 0x01000000;
 inline constexpr int32_t LY_NO_LITERAL_INDEX = -1;
 
+// clang-format off
 inline constexpr const char* LiteralNameTable[LY_LITERAL_COUNT] = {
     "Header", "Body", "Id", "ProcessId", "AgentId", "TargetProcessId", "ClientMode", "Type", "Timestamp", "Data",
     "Parameters", "X", "Y", "Z", "Bounds", "BoundsType", "None", "Rectangular", "Top", "Left",
@@ -36,6 +37,7 @@ inline constexpr const char* LiteralNameTable[LY_LITERAL_COUNT] = {
     "GET_MINORVERSION", "CONNECT", "CLIENT_VERSION",
     "CLIENT_MODE", "CLIENT_ID", "LITERAL_LIST",
 };
+// clang-format on
 
 // The entries that name the classes' built-in properties.
 enum LiteralNameIndex : int32_t {

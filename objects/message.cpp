@@ -1,6 +1,6 @@
 #include "objects/message.h"
 
-#include "api/exceptions.h"
+#include "api/common/exceptions.h"
 #include "objects/literal_names.h"
 #include "objects/named_properties.h"
 #include "objects/object_reader.h"

@@ -13,8 +13,7 @@ public:
     static constexpr LY_INTERACTIONOBJECTTYPE kObjectType = LY_INTERACTIONOBJECTTYPE_MESSAGEHEADER;
     static constexpr const char* kTypeName = "MessageHeader";
 
-    static std::shared_ptr<MessageHeader> Create(const std::shared_ptr<IContext>& context,
-                                                 LY_MESSAGETYPE messageType);
+    static std::shared_ptr<MessageHeader> Create(const std::shared_ptr<IContext>& context, LY_MESSAGETYPE messageType);
 
     // The metadata bag, or an empty pointer when "Metadata" holds none.
     std::shared_ptr<IInteractionObject> GetMetadata() const;

@@ -1,6 +1,6 @@
 #include "objects/named_properties.h"
 
-#include "api/exceptions.h"
+#include "api/common/exceptions.h"
 #include "objects/interaction_object.h"
 #include "objects/property.h"
 

@@ -1,6 +1,6 @@
 #include "objects/notification.h"
 
-#include "api/exceptions.h"
+#include "api/common/exceptions.h"
 #include "objects/literal_names.h"
 #include "objects/named_properties.h"
 #include "objects/property.h"
@@ -18,8 +18,10 @@ void Notification::InitializeProperties() {
     data = AddLiteralProperty(LY_LITERAL_DATA, LY_PROPERTYFLAG_BUILTIN | LY_PROPERTYFLAG_CUSTOMCOPY);
 }
 
-// Data that arrived empty stays empty; a state change needs an object to
-// make its state bag from, so one without it is refused like a missing one.
+// "Data" always holds an object value: the received object, shared, or for
+// a state change a state bag made from it. Data that arrived empty is an
+// object value holding nothing; a state change needs an object to make its
+// state bag from, so one without it is refused like a missing one.
 void Notification::CompleteCopyFrom(const std::shared_ptr<IInteractionObject>& source) {
     std::shared_ptr<IInteractionObject> sourceData = GetObjectProperty(*source, "Data");
     if (notificationType->GetIntegerValue() == kStateChangedNotification) {
@@ -28,7 +30,7 @@ void Notification::CompleteCopyFrom(const std::shared_ptr<IInteractionObject>& s
         }
         sourceData = StateBag::CreateFrom(GetContext(), sourceData);
     }
-    if (sourceData != nullptr) data->SetObjectValue(std::move(sourceData));
+    data->SetObjectValue(std::move(sourceData));
 }
 
 }  // namespace Lyra

@@ -1,8 +1,8 @@
 // The generic object family: release a handle, find the object's context,
 // write it as text, read its type and type name.
+#include "api/common/size_protocol.h"
 #include "api/frame.h"
 #include "api/hooks.h"
-#include "api/size_protocol.h"
 #include "api/validators.h"
 #include "context/context.h"
 #include "objects/interaction_object.h"

@@ -1,6 +1,6 @@
 #include "objects/object_nesting.h"
 
-#include "api/exceptions.h"
+#include "api/common/exceptions.h"
 
 namespace Lyra {
 namespace {

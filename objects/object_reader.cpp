@@ -147,8 +147,7 @@ private:
     }
 
     [[noreturn]] void Fail(const std::string& what) const {
-        throw WireFormatError("Malformed serialized object at byte " + std::to_string(stream_.position) + ": " +
-                              what);
+        throw WireFormatError("Malformed serialized object at byte " + std::to_string(stream_.position) + ": " + what);
     }
 
     const std::shared_ptr<IContext>& context_;

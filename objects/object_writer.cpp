@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "api/exceptions.h"
+#include "api/common/exceptions.h"
 #include "objects/binary_stream.h"
 #include "objects/interaction_object.h"
 #include "objects/literal_names.h"

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "api/exceptions.h"
-#include "api/size_protocol.h"
+#include "api/common/exceptions.h"
+#include "api/common/size_protocol.h"
 #include "objects/literal_names.h"
 #include "objects/property_pool.h"
 

@@ -1,6 +1,6 @@
 #include "objects/property_bag.h"
 
-#include "api/exceptions.h"
+#include "api/common/exceptions.h"
 
 namespace Lyra {
 

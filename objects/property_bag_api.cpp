@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "api/common/size_protocol.h"
 #include "api/frame.h"
 #include "api/hooks.h"
-#include "api/size_protocol.h"
 #include "api/validators.h"
 #include "context/context.h"
 #include "objects/interaction_object.h"
@@ -103,7 +103,8 @@ LY_RESULT lyGetProperties(LY_CONSTHANDLE hObject, lyProperty** phProperties, int
 LY_RESULT lyGetProperties_impl(LY_CONSTHANDLE hObject, lyProperty** phProperties, int* pPropertiesSize) {
     const std::vector<Property*> properties = ObjectFromHandle(hObject)->GetSharedPtr()->GetProperties();
     const SizeOutcome outcome = NegotiateSize(properties.size(), phProperties, pPropertiesSize);
-    if (outcome == SizeOutcome::Fits) std::transform(properties.begin(), properties.end(), phProperties, PropertyHandleOf);
+    if (outcome == SizeOutcome::Fits)
+        std::transform(properties.begin(), properties.end(), phProperties, PropertyHandleOf);
     return ToResult(outcome);
 }
 

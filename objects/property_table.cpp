@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "api/exceptions.h"
+#include "api/common/exceptions.h"
 #include "objects/interaction_object.h"
 #include "objects/literal_names.h"
 #include "objects/property.h"

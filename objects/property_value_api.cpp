@@ -2,9 +2,9 @@
 // value type and flags, and its value of every kind.
 #include <string>
 
+#include "api/common/size_protocol.h"
 #include "api/frame.h"
 #include "api/hooks.h"
-#include "api/size_protocol.h"
 #include "api/validators.h"
 #include "objects/interaction_object.h"
 #include "objects/property.h"

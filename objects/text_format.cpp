@@ -5,7 +5,7 @@
 #include <sstream>
 #include <vector>
 
-#include "api/address_text.h"
+#include "api/common/address_text.h"
 #include "objects/property.h"
 #include "objects/property_bag.h"
 

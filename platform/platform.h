@@ -130,7 +130,7 @@ bool ClosePipe(PipeHandle pipe);
 // deadline, 121 connected but no complete reply by the deadline, 234 the
 // reply is larger than `replySize` (the buffer holds its first replySize
 // bytes), 109 the peer closed before answering at all.
-bool CallNamedPipe(std::string_view name, const void* request, uint32_t requestSize, void* reply,
-                   uint32_t replySize, uint32_t* bytesRead, uint32_t timeoutMilliseconds);
+bool CallNamedPipe(std::string_view name, const void* request, uint32_t requestSize, void* reply, uint32_t replySize,
+                   uint32_t* bytesRead, uint32_t timeoutMilliseconds);
 
 }  // namespace Lyra::Platform

@@ -64,10 +64,14 @@ std::optional<int> ParseDecimalInt(const std::string& text) {
 
 const char* ConnectorPipeErrorText(uint32_t pipeError) {
     switch (pipeError) {
-        case Platform::kErrorFileNotFound: return "Failed to call namped pipe - server pipe not found.";
-        case Platform::kErrorPipeBusy: return "Failed to call namped pipe - pipe is busy.";
-        case Platform::kErrorMoreData: return "Failed to call namped pipe - read buffer to small.";
-        default: return "Failed to call namped pipe, unknown error.";
+        case Platform::kErrorFileNotFound:
+            return "Failed to call namped pipe - server pipe not found.";
+        case Platform::kErrorPipeBusy:
+            return "Failed to call namped pipe - pipe is busy.";
+        case Platform::kErrorMoreData:
+            return "Failed to call namped pipe - read buffer to small.";
+        default:
+            return "Failed to call namped pipe, unknown error.";
     }
 }
 

@@ -5,7 +5,6 @@
 #include <stdexcept>
 #include <thread>
 
-#include "context/context.h"
 #include "environment/thread.h"
 #include "transport/frame_format.h"
 #include "transport/frame_writer.h"
@@ -23,8 +22,8 @@ BinaryStream StreamOf(FramePayload&& payload) {
 
 unsigned PublisherCountFor(unsigned hardwareThreads) noexcept { return std::max(1u, hardwareThreads); }
 
-NamedPipe::NamedPipe(Context* owner, std::string path, Platform::PipeAccess mode)
-    : mode_(mode), path_(std::move(path)), logger_([owner] { return owner->GetName(); }, "NamedPipe") {}
+NamedPipe::NamedPipe(ITransportOwner* owner, std::string path, Platform::PipeAccess mode)
+    : mode_(mode), path_(std::move(path)), logger_(owner, "NamedPipe") {}
 
 NamedPipe::~NamedPipe() { Close(); }
 
@@ -63,8 +62,8 @@ bool NamedPipe::ReadMessages(std::vector<BinaryStream>& frames) {
     std::vector<FramePayload> payloads;
     for (;;) {
         uint32_t bytesRead = 0;
-        const bool read = Platform::ReadPipe(AsHandle(handle_.load()), readBuffer_.data(), LY_PIPE_READ_CHUNK_SIZE,
-                                             &bytesRead);
+        const bool read =
+            Platform::ReadPipe(AsHandle(handle_.load()), readBuffer_.data(), LY_PIPE_READ_CHUNK_SIZE, &bytesRead);
         const uint32_t error = read ? 0 : Platform::LastError();
         if (!read && error != Platform::kErrorMoreData) {
             if (error == Platform::kErrorInvalidHandle || error == Platform::kErrorBrokenPipe ||

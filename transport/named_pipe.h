@@ -17,10 +17,10 @@
 #include "objects/binary_stream.h"
 #include "platform/platform.h"
 #include "transport/frame_splitter.h"
+#include "transport/transport_owner.h"
 
 namespace Lyra {
 
-class Context;
 class Thread;
 
 inline constexpr uint32_t LY_PIPE_READ_BUFFER_SIZE = 65536;
@@ -33,7 +33,7 @@ class NamedPipe {
 public:
     using FrameHandler = std::function<void(const BinaryStream&)>;
 
-    NamedPipe(Context* owner, std::string path, Platform::PipeAccess mode);
+    NamedPipe(ITransportOwner* owner, std::string path, Platform::PipeAccess mode);
     virtual ~NamedPipe();
     NamedPipe(const NamedPipe&) = delete;
     NamedPipe& operator=(const NamedPipe&) = delete;

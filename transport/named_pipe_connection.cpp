@@ -1,14 +1,12 @@
 #include "transport/named_pipe_connection.h"
 
-#include "context/context.h"
-
 namespace Lyra {
 
-NamedPipeConnection::NamedPipeConnection(Context* owner, const std::string& baseName)
+NamedPipeConnection::NamedPipeConnection(ITransportOwner* owner, const std::string& baseName)
     : ConnectionBase(baseName),
       readEnd_(std::make_shared<NamedPipe>(owner, baseName + LY_OUTPUT_PIPE_SUFFIX, Platform::PipeAccess::Read)),
       writeEnd_(std::make_shared<NamedPipe>(owner, baseName + LY_INPUT_PIPE_SUFFIX, Platform::PipeAccess::Write)),
-      logger_([owner] { return owner->GetName(); }, "NamedPipeConnection") {}
+      logger_(owner, "NamedPipeConnection") {}
 
 bool NamedPipeConnection::Open() {
     if (!readEnd_->Open([this](const BinaryStream& payload) { Forward(payload); })) return false;

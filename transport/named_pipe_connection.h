@@ -9,17 +9,16 @@
 #include "environment/component_logger.h"
 #include "transport/connection.h"
 #include "transport/named_pipe.h"
+#include "transport/transport_owner.h"
 
 namespace Lyra {
-
-class Context;
 
 inline constexpr const char* LY_OUTPUT_PIPE_SUFFIX = "_O";
 inline constexpr const char* LY_INPUT_PIPE_SUFFIX = "_I";
 
 class NamedPipeConnection final : public ConnectionBase {
 public:
-    NamedPipeConnection(Context* owner, const std::string& baseName);
+    NamedPipeConnection(ITransportOwner* owner, const std::string& baseName);
 
     bool Open() override;
     void Close() override;

@@ -5,7 +5,6 @@
 #include <optional>
 #include <thread>
 
-#include "context/context.h"
 #include "objects/binary_stream.h"
 #include "objects/literal_names.h"
 #include "objects/property.h"
@@ -24,8 +23,7 @@ void CheckServerVersion(int major) {
         version <= static_cast<uint32_t>(LY_SUPPORTED_SERVER_VERSION));
 }
 
-NamedPipeConnector::NamedPipeConnector(Context* owner)
-    : owner_(owner), logger_([owner] { return owner->GetName(); }, "NamedPipeConnector") {}
+NamedPipeConnector::NamedPipeConnector(ITransportOwner* owner) : owner_(owner), logger_(owner, "NamedPipeConnector") {}
 
 bool NamedPipeConnector::Connect(std::shared_ptr<IConnection>& connection, const std::string& clientId) {
     int major = 0;

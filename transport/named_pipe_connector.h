@@ -9,11 +9,11 @@
 
 #include "environment/component_logger.h"
 #include "transport/connection.h"
+#include "transport/transport_owner.h"
 
 namespace Lyra {
 
 class BinaryStream;
-class Context;
 
 // Second field of every "CONNECT"; the engine may tell clients apart by it.
 inline constexpr const char* LY_PROTOCOL_IDENTIFIER = "6F1C2B7E-3D4A-4E8B-9C21-5A7D0E3F9B64";
@@ -29,7 +29,7 @@ void CheckServerVersion(int major);
 
 class NamedPipeConnector final : public IConnector {
 public:
-    explicit NamedPipeConnector(Context* owner);
+    explicit NamedPipeConnector(ITransportOwner* owner);
 
     bool Connect(std::shared_ptr<IConnection>& connection, const std::string& clientId) override;
 
@@ -44,7 +44,7 @@ private:
     int ClientMode() const;
     void LogPipeError(uint32_t pipeError) const;
 
-    Context* const owner_;
+    ITransportOwner* const owner_;
     ComponentLogger logger_;
 };
 

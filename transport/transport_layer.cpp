@@ -3,9 +3,8 @@
 #include <stdexcept>
 #include <utility>
 
-#include "context/context.h"
-#include "context/event.h"
 #include "environment/environment.h"
+#include "environment/event.h"
 #include "environment/thread.h"
 #include "platform/platform.h"
 #include "transport/server_incompatibility_exception.h"
@@ -28,12 +27,12 @@ constexpr uint32_t kDeliveryPollMs = 5;
 
 }  // namespace
 
-TransportLayer::TransportLayer(Context* owner)
+TransportLayer::TransportLayer(ITransportOwner* owner)
     : owner_(owner),
       stateHandlers_(std::make_shared<ConnectionStateHandlerRegistry>()),
       renewedHandlers_(std::make_shared<ConnectionRenewedHandlerRegistry>()),
       deliveries_(std::make_shared<PendingDeliveries>()),
-      logger_([owner] { return owner->GetName(); }, "TransportLayer") {}
+      logger_(owner, "TransportLayer") {}
 
 TransportLayer::~TransportLayer() { Shutdown(); }
 

@@ -10,16 +10,16 @@
 #include <mutex>
 #include <vector>
 
-#include "context/callback_registry.h"
-#include "context/scheduling_dispatcher.h"
+#include "context/dispatch/callback_registry.h"
+#include "context/dispatch/scheduling_dispatcher.h"
 #include "environment/component_logger.h"
 #include "lyra/client.hpp"
 #include "transport/connection.h"
 #include "transport/pending_deliveries.h"
+#include "transport/transport_owner.h"
 
 namespace Lyra {
 
-class Context;
 class Thread;
 
 inline constexpr uint32_t LY_RECONNECT_DELAY_MS = 500;
@@ -30,7 +30,7 @@ using ConnectionRenewedHandlerRegistry = CallbackRegistry<void()>;
 
 class TransportLayer final : public ITransportLayer {
 public:
-    explicit TransportLayer(Context* owner);
+    explicit TransportLayer(ITransportOwner* owner);
     ~TransportLayer() override;
     TransportLayer(const TransportLayer&) = delete;
     TransportLayer& operator=(const TransportLayer&) = delete;
@@ -75,7 +75,7 @@ private:
     void ForwardData(const BinaryStream& payload) const;
     void Log(LY_LOGLEVEL level, const std::string& message) const { logger_.Log(level, message); }
 
-    Context* const owner_;
+    ITransportOwner* const owner_;
     std::atomic<LY_CONNECTIONSTATE> state_{LY_CONNECTIONSTATE_DISCONNECTED};
     const std::shared_ptr<ConnectionStateHandlerRegistry> stateHandlers_;
     const std::shared_ptr<ConnectionRenewedHandlerRegistry> renewedHandlers_;

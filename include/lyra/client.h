@@ -8,6 +8,9 @@
 #ifndef LYRA_CLIENT_H
 #define LYRA_CLIENT_H
 
+/* Laid out by hand: clang-format cannot read the enumerations LY_ENUM makes. */
+/* clang-format off */
+
 #include <stddef.h>
 #include <stdint.h>
 
@@ -101,6 +104,11 @@ typedef LY_ENUM(LY_MESSAGETYPE_) {
     LY_MESSAGETYPE_RESPONSE = 10000002
 } LY_MESSAGETYPE;
 
+/* Values other than these pass through as the engine sends them. */
+typedef LY_ENUM(LY_NOTIFICATIONTYPE_) {
+    LY_NOTIFICATIONTYPE_STATECHANGED = 1
+} LY_NOTIFICATIONTYPE;
+
 typedef LY_ENUM(LY_COMMANDTYPE_) {
     LY_COMMANDTYPE_EXECUTEACTION = 1,
     LY_COMMANDTYPE_SETSTATE = 2,
@@ -141,6 +149,103 @@ typedef LY_ENUM(LY_BEHAVIORTYPE_) {
     LY_BEHAVIORTYPE_PANNABLE = 5,
     LY_BEHAVIORTYPE_FIXATIONDATA = 6
 } LY_BEHAVIORTYPE;
+
+/* Behavior parameters and the events behaviors report. Modes, profiles and
+ * direction sets are the engine's numbers: the library stores and returns
+ * every field unchanged. */
+typedef struct LY_ACTIVATABLEPARAMS {
+    LY_BOOL IsTentativeFocusEnabled;
+    LY_BOOL IsSmallItemDetectionEnabled;
+} LY_ACTIVATABLEPARAMS;
+
+typedef struct LY_PANNABLEPARAMS {
+    LY_BOOL PanHandsFree;
+    int32_t Profile;
+    double PeakVelocity;
+    int32_t PanDirectionsAvailable;
+} LY_PANNABLEPARAMS;
+
+typedef struct LY_GAZEPOINTDATAPARAMS {
+    int32_t GazePointDataMode;
+} LY_GAZEPOINTDATAPARAMS;
+
+typedef struct LY_GAZEAWAREPARAMS {
+    int32_t GazeAwareMode;
+    double DelayTime;
+} LY_GAZEAWAREPARAMS;
+
+typedef struct LY_FIXATIONDATAPARAMS {
+    int32_t FixationDataMode;
+} LY_FIXATIONDATAPARAMS;
+
+typedef LY_ENUM(LY_ACTIVATABLEEVENTTYPE_) {
+    LY_ACTIVATABLEEVENTTYPE_ACTIVATIONFOCUSCHANGED = 2
+} LY_ACTIVATABLEEVENTTYPE;
+
+typedef LY_ENUM(LY_PANNABLEEVENTTYPE_) {
+    LY_PANNABLEEVENTTYPE_PAN = 1,
+    LY_PANNABLEEVENTTYPE_STEP = 2,
+    LY_PANNABLEEVENTTYPE_HANDSFREE = 3
+} LY_PANNABLEEVENTTYPE;
+
+typedef struct LY_ACTIVATIONFOCUSCHANGEDEVENTPARAMS {
+    LY_BOOL HasTentativeActivationFocus;
+    LY_BOOL HasActivationFocus;
+} LY_ACTIVATIONFOCUSCHANGEDEVENTPARAMS;
+
+typedef struct LY_GAZEAWAREEVENTPARAMS {
+    LY_BOOL HasGaze;
+} LY_GAZEAWAREEVENTPARAMS;
+
+typedef struct LY_PANNABLEPANEVENTPARAMS {
+    double PanVelocityX;
+    double PanVelocityY;
+} LY_PANNABLEPANEVENTPARAMS;
+
+typedef struct LY_PANNABLESTEPEVENTPARAMS {
+    double PanStepX;
+    double PanStepY;
+    double PanStepDuration;
+} LY_PANNABLESTEPEVENTPARAMS;
+
+typedef struct LY_PANNABLEHANDSFREEEVENTPARAMS {
+    LY_BOOL PanHandsFree;
+} LY_PANNABLEHANDSFREEEVENTPARAMS;
+
+typedef struct LY_GAZEPOINTDATAEVENTPARAMS {
+    int32_t GazePointDataMode;
+    double Timestamp;
+    double X;
+    double Y;
+} LY_GAZEPOINTDATAEVENTPARAMS;
+
+typedef struct LY_FIXATIONDATAEVENTPARAMS {
+    int32_t FixationDataMode;
+    int32_t EventType;
+    double Timestamp;
+    double X;
+    double Y;
+} LY_FIXATIONDATAEVENTPARAMS;
+
+/* An eye that was not seen has its flag 0 and its six values 0.0; a seen eye
+ * without normalized values has those three NaN. */
+typedef struct LY_EYEPOSITIONDATAEVENTPARAMS {
+    double Timestamp;
+    LY_BOOL HasLeftEyePosition;
+    LY_BOOL HasRightEyePosition;
+    double LeftEyePositionX;
+    double LeftEyePositionY;
+    double LeftEyePositionZ;
+    double LeftEyePositionNormalizedX;
+    double LeftEyePositionNormalizedY;
+    double LeftEyePositionNormalizedZ;
+    double RightEyePositionX;
+    double RightEyePositionY;
+    double RightEyePositionZ;
+    double RightEyePositionNormalizedX;
+    double RightEyePositionNormalizedY;
+    double RightEyePositionNormalizedZ;
+} LY_EYEPOSITIONDATAEVENTPARAMS;
 
 typedef LY_ENUM(LY_BOUNDSTYPE_) {
     LY_BOUNDSTYPE_NONE = 1,
@@ -202,7 +307,8 @@ typedef struct LY_LOGGINGMODEL {
     void* UserParam;
 } LY_LOGGINGMODEL;
 
-/* Threading. */
+/* Threading. Every id that CreateThreadCallback returns, 0 included, names a
+ * thread it started; a model that cannot start a thread throws instead. */
 typedef void (*LY_THREADENTRY)(void* argument);
 typedef uint32_t (*LY_CREATETHREADCALLBACK)(LY_THREADENTRY entry, void* argument, void* userParam);
 typedef uint32_t (*LY_GETCURRENTTHREADIDCALLBACK)(void* userParam);

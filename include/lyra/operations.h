@@ -4,6 +4,9 @@
  * This file deliberately has no include guard.
  */
 
+/* A table, laid out by hand. */
+/* clang-format off */
+
 /* Environment */
 LY_OPERATION(InitializeLyra, (LY_LYRACOMPONENTOVERRIDEFLAGS overrideFlags, const LY_LOGGINGMODEL* pLoggingModel,
                               const LY_THREADINGMODEL* pThreadingModel, const LY_SCHEDULINGMODEL* pSchedulingModel,
@@ -61,12 +64,43 @@ LY_OPERATION(GetPropertyValueAsBlob, (const lyProperty* hProperty, unsigned char
 LY_OPERATION(GetAsyncDataResultCode, (LY_CONSTHANDLE hAsyncData, LY_RESULT* pResult))
 LY_OPERATION(GetAsyncDataContent, (LY_CONSTHANDLE hAsyncData, LY_HANDLE* phObject))
 
+/* Behaviors */
+LY_OPERATION(GetBehaviorType, (LY_CONSTHANDLE hBehavior, LY_BEHAVIORTYPE* pBehaviorType))
+LY_OPERATION(SetActivatableBehaviorParams, (LY_HANDLE hBehavior, const LY_ACTIVATABLEPARAMS* pParams))
+LY_OPERATION(GetActivatableBehaviorParams, (LY_CONSTHANDLE hBehavior, LY_ACTIVATABLEPARAMS* pParams))
+LY_OPERATION(GetActivatableEventType, (LY_CONSTHANDLE hBehavior, LY_ACTIVATABLEEVENTTYPE* pEventType))
+LY_OPERATION(GetActivationFocusChangedEventParams,
+             (LY_CONSTHANDLE hBehavior, LY_ACTIVATIONFOCUSCHANGEDEVENTPARAMS* pEventParams))
+LY_OPERATION(GetGazeAwareBehaviorEventParams, (LY_CONSTHANDLE hBehavior, LY_GAZEAWAREEVENTPARAMS* pEventParams))
+LY_OPERATION(SetPannableBehaviorParams, (LY_HANDLE hBehavior, const LY_PANNABLEPARAMS* pParams))
+LY_OPERATION(GetPannableBehaviorParams, (LY_CONSTHANDLE hBehavior, LY_PANNABLEPARAMS* pParams))
+LY_OPERATION(GetPannableEventType, (LY_CONSTHANDLE hBehavior, LY_PANNABLEEVENTTYPE* pEventType))
+LY_OPERATION(GetPannablePanEventParams, (LY_CONSTHANDLE hBehavior, LY_PANNABLEPANEVENTPARAMS* pEventParams))
+LY_OPERATION(GetPannableStepEventParams, (LY_CONSTHANDLE hBehavior, LY_PANNABLESTEPEVENTPARAMS* pEventParams))
+LY_OPERATION(GetPannableHandsFreeEventParams,
+             (LY_CONSTHANDLE hBehavior, LY_PANNABLEHANDSFREEEVENTPARAMS* pEventParams))
+LY_OPERATION(SetGazePointDataBehaviorParams, (LY_HANDLE hBehavior, const LY_GAZEPOINTDATAPARAMS* pParams))
+LY_OPERATION(GetGazePointDataBehaviorParams, (LY_CONSTHANDLE hBehavior, LY_GAZEPOINTDATAPARAMS* pParams))
+LY_OPERATION(SetGazeAwareBehaviorParams, (LY_HANDLE hBehavior, const LY_GAZEAWAREPARAMS* pParams))
+LY_OPERATION(GetGazeAwareBehaviorParams, (LY_CONSTHANDLE hBehavior, LY_GAZEAWAREPARAMS* pParams))
+LY_OPERATION(SetFixationDataBehaviorParams, (LY_HANDLE hBehavior, const LY_FIXATIONDATAPARAMS* pParams))
+LY_OPERATION(GetFixationDataBehaviorParams, (LY_CONSTHANDLE hBehavior, LY_FIXATIONDATAPARAMS* pParams))
+LY_OPERATION(GetFixationDataEventParams, (LY_CONSTHANDLE hBehavior, LY_FIXATIONDATAEVENTPARAMS* pEventParams))
+LY_OPERATION(GetGazePointDataEventParams, (LY_CONSTHANDLE hBehavior, LY_GAZEPOINTDATAEVENTPARAMS* pEventParams))
+LY_OPERATION(GetEyePositionDataEventParams,
+             (LY_CONSTHANDLE hBehavior, LY_EYEPOSITIONDATAEVENTPARAMS* pEventParams))
+LY_OPERATION(GetBehaviorEventTimestamp, (LY_CONSTHANDLE hBehavior, double* pTimestamp))
+
 /* Commands */
 LY_OPERATION(CreateCommand, (lyContext* hContext, LY_HANDLE* phCommand, LY_COMMANDTYPE commandType))
 LY_OPERATION(GetCommandType, (LY_CONSTHANDLE hCommand, LY_COMMANDTYPE* pCommandType))
 LY_OPERATION(SetCommandData, (LY_HANDLE hCommand, LY_HANDLE hObject))
 LY_OPERATION(GetCommandData, (LY_CONSTHANDLE hCommand, LY_HANDLE* phObject))
 LY_OPERATION(ExecuteCommandAsync, (LY_HANDLE hCommand, LY_ASYNCDATACALLBACK callback, void* userParam))
+
+/* Notifications */
+LY_OPERATION(GetNotificationType, (LY_CONSTHANDLE hNotification, LY_NOTIFICATIONTYPE* pNotificationType))
+LY_OPERATION(GetNotificationData, (LY_CONSTHANDLE hNotification, LY_HANDLE* phObject))
 
 /* Connection and handlers */
 LY_OPERATION(GetConnectionState, (const lyContext* hContext, LY_CONNECTIONSTATE* pConnectionState))

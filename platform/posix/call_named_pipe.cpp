@@ -41,14 +41,14 @@ bool ReceiveReply(int socket, void* reply, uint32_t replySize, uint32_t* bytesRe
 
 }  // namespace
 
-bool CallNamedPipe(std::string_view name, const void* request, uint32_t requestSize, void* reply,
-                   uint32_t replySize, uint32_t* bytesRead, uint32_t timeoutMilliseconds) {
+bool CallNamedPipe(std::string_view name, const void* request, uint32_t requestSize, void* reply, uint32_t replySize,
+                   uint32_t* bytesRead, uint32_t timeoutMilliseconds) {
     *bytesRead = 0;
     const Deadline deadline = Deadline::After(timeoutMilliseconds);
     const int socket = ConnectToPipe(name, deadline);
     if (socket < 0) return false;
-    const bool answered = SendAll(socket, request, requestSize, deadline) &&
-                          ReceiveReply(socket, reply, replySize, bytesRead, deadline);
+    const bool answered =
+        SendAll(socket, request, requestSize, deadline) && ReceiveReply(socket, reply, replySize, bytesRead, deadline);
     ::close(socket);
     return answered;
 }

@@ -3,56 +3,66 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <mutex>
 
 #include "platform/platform.h"
 #include "platform/posix/last_error.h"
 #include "platform/posix/pipe_socket.h"
 
 namespace Lyra::Platform {
+namespace {
 
-PipeEnd::~PipeEnd() { ::close(socket_); }
+class SocketPipeEnd final : public PipeEnd {
+public:
+    SocketPipeEnd(int socket, PipeEndUse use) : PipeEnd(use), socket_(socket) {}
+    ~SocketPipeEnd() override { ::close(socket_); }
 
-bool PipeEnd::Read(void* buffer, uint32_t size, uint32_t* bytesRead) {
-    if (use_ == PipeEndUse::Write) return Fail(kErrorAccessDenied);
-    for (;;) {
-        if (cancelled_) return Fail(kErrorOperationAborted);
-        if (size == 0) return true;
-        const ssize_t received = ::recv(socket_, buffer, size, 0);
-        const int error = errno;
-        if (received > 0) {
-            *bytesRead = static_cast<uint32_t>(received);
-            return true;
+    bool Read(void* buffer, uint32_t size, uint32_t* bytesRead) override {
+        for (;;) {
+            if (cancelled_) return Fail(kErrorOperationAborted);
+            if (size == 0) return true;
+            const ssize_t received = ::recv(socket_, buffer, size, 0);
+            const int error = errno;
+            if (received > 0) {
+                *bytesRead = static_cast<uint32_t>(received);
+                return true;
+            }
+            if (received < 0 && error == EINTR) continue;
+            if (cancelled_) return Fail(kErrorOperationAborted);
+            return Fail(received == 0 ? kErrorBrokenPipe : ErrorFromErrno(error));
         }
-        if (received < 0 && error == EINTR) continue;
-        if (cancelled_) return Fail(kErrorOperationAborted);
-        return Fail(received == 0 ? kErrorBrokenPipe : ErrorFromErrno(error));
     }
-}
 
-bool PipeEnd::Write(const void* data, uint32_t size) {
-    if (use_ == PipeEndUse::Read) return Fail(kErrorAccessDenied);
-    std::lock_guard lock(writeLock_);
-    if (cancelled_) return Fail(kErrorOperationAborted);
-    if (SendAll(socket_, data, size, Deadline::Never())) return true;
-    return cancelled_ ? Fail(kErrorOperationAborted) : false;
-}
+    bool Write(const void* data, uint32_t size) override {
+        std::lock_guard lock(writeLock_);
+        if (cancelled_) return Fail(kErrorOperationAborted);
+        if (SendAll(socket_, data, size, Deadline::Never())) return true;
+        return cancelled_ ? Fail(kErrorOperationAborted) : false;
+    }
 
-void PipeEnd::Cancel() {
-    cancelled_ = true;
-    ::shutdown(socket_, SHUT_RDWR);
-}
+    // Shuts the socket down, which releases a blocked recv or send; the
+    // descriptor itself stays valid until the last user is gone.
+    void Cancel() override {
+        cancelled_ = true;
+        ::shutdown(socket_, SHUT_RDWR);
+    }
 
-HandleTable<PipeEnd>& PipeEnds() {
-    // Never destroyed: threads may still close pipes while the process exits.
-    static auto* table = new HandleTable<PipeEnd>;
-    return *table;
-}
+private:
+    const int socket_;
+    std::atomic<bool> cancelled_{false};
+    // A stream socket may take a large frame in several sends; writers
+    // take turns so frames never interleave.
+    std::mutex writeLock_;
+};
+
+}  // namespace
 
 PipeHandle AdoptSocket(int socket, PipeEndUse use) {
     std::shared_ptr<PipeEnd> end;
     try {
-        end = std::make_shared<PipeEnd>(socket, use);
+        end = std::make_shared<SocketPipeEnd>(socket, use);
     } catch (...) {
         ::close(socket);
         throw;

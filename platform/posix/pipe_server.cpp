@@ -1,4 +1,4 @@
-#include "platform/posix/pipe_server.h"
+#include "platform/pipe_server.h"
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <string>
 
 #include "platform/posix/last_error.h"
 #include "platform/posix/pipe_end.h"
@@ -38,6 +39,23 @@ bool Bind(int socket, const sockaddr_un& address) {
 
 }  // namespace
 
+// The listening socket; its path goes with it unless another listener has
+// taken the name since.
+class PipeListener::Backend {
+public:
+    Backend(int socket, std::string path) : socket(socket), path(std::move(path)) {}
+    ~Backend() {
+        if (inode != 0 && InodeOfSocket(path) == inode) ::unlink(path.c_str());
+        ::close(socket);
+    }
+    Backend(const Backend&) = delete;
+    Backend& operator=(const Backend&) = delete;
+
+    const int socket;
+    const std::string path;
+    ino_t inode = 0;
+};
+
 std::unique_ptr<PipeListener> PipeListener::Listen(std::string_view name, int backlog) {
     const PipeDirectory directory = CurrentPipeDirectory();
     if (directory.mustBePrivate) ::mkdir(directory.path.c_str(), 0700);
@@ -50,28 +68,25 @@ std::unique_ptr<PipeListener> PipeListener::Listen(std::string_view name, int ba
 
     const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (socket < 0) return FailWith(ErrorFromErrno(errno), nullptr);
-    std::unique_ptr<PipeListener> listener(new PipeListener(socket, *path));
+    auto backend = std::make_unique<Backend>(socket, *path);
     if (!Bind(socket, address)) return nullptr;
-    listener->inode_ = InodeOfSocket(*path).value_or(0);
+    backend->inode = InodeOfSocket(*path).value_or(0);
     if (::listen(socket, backlog) != 0) return FailWith(ErrorFromErrno(errno), nullptr);
-    return listener;
+    return std::unique_ptr<PipeListener>(new PipeListener(std::move(backend)));
 }
 
-PipeListener::PipeListener(int socket, std::string path) : socket_(socket), path_(std::move(path)) {}
+PipeListener::PipeListener(std::unique_ptr<Backend> backend) : backend_(std::move(backend)) {}
 
-PipeListener::~PipeListener() {
-    if (inode_ != 0 && InodeOfSocket(path_) == inode_) ::unlink(path_.c_str());
-    ::close(socket_);
-}
+PipeListener::~PipeListener() = default;
 
 PipeHandle PipeListener::Accept(uint32_t timeoutMilliseconds) {
     const Deadline deadline = Deadline::After(timeoutMilliseconds);
     for (;;) {
-        const int client = ::accept4(socket_, nullptr, nullptr, SOCK_CLOEXEC);
+        const int client = ::accept4(backend_->socket, nullptr, nullptr, SOCK_CLOEXEC);
         if (client >= 0) return AdoptSocket(client, PipeEndUse::ReadWrite);
         if (errno == EINTR) continue;
         if (errno != EAGAIN && errno != ECONNABORTED) return FailWith(ErrorFromErrno(errno), PipeHandle::None);
-        if (!WaitForSocket(socket_, POLLIN, deadline)) return PipeHandle::None;
+        if (!WaitForSocket(backend_->socket, POLLIN, deadline)) return PipeHandle::None;
     }
 }
 

@@ -51,8 +51,8 @@ DWORD Exchange(const std::string& path, const void* request, uint32_t requestSiz
 
 // The reply is the one message the engine answers with; CallNamedPipeA
 // reads no further, so a frame split over several messages arrives cut.
-bool CallNamedPipe(std::string_view name, const void* request, uint32_t requestSize, void* reply,
-                   uint32_t replySize, uint32_t* bytesRead, uint32_t timeoutMilliseconds) {
+bool CallNamedPipe(std::string_view name, const void* request, uint32_t requestSize, void* reply, uint32_t replySize,
+                   uint32_t* bytesRead, uint32_t timeoutMilliseconds) {
     *bytesRead = 0;
     const std::optional<std::string> path = LocalPipeName(name);
     if (!path) return Fail(kErrorFileNotFound);

@@ -105,7 +105,8 @@ void ChildProcess::Kill() { TerminateProcess(native_->process, 1); }
 // under one lock, so that no other start hands them to its child too (that
 // copy would keep this child's output open after the child has gone). The
 // library itself makes no inheritable handle.
-std::unique_ptr<ChildProcess> ChildProcess::Start(const std::string& program, const std::vector<std::string>& arguments) {
+std::unique_ptr<ChildProcess> ChildProcess::Start(const std::string& program,
+                                                  const std::vector<std::string>& arguments) {
     HANDLE childInput = nullptr, input = nullptr, output = nullptr, childOutput = nullptr;
     if (!CreatePipe(&childInput, &input, nullptr, 0)) return nullptr;
     if (!CreatePipe(&output, &childOutput, nullptr, 0)) {

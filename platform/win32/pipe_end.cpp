@@ -1,5 +1,7 @@
 #include "platform/win32/pipe_end.h"
 
+#include <mutex>
+
 #include "platform/platform.h"
 #include "platform/win32/last_error.h"
 
@@ -19,59 +21,66 @@ struct Operation {
     OVERLAPPED overlapped{};
 };
 
-}  // namespace
-
-PipeEnd::~PipeEnd() {
-    CloseHandle(pipe_);
-    CloseHandle(cancelled_);
-}
-
-bool PipeEnd::IsCancelled() const { return WaitForSingleObject(cancelled_, 0) == WAIT_OBJECT_0; }
-
-bool PipeEnd::Await(BOOL started, OVERLAPPED& overlapped, DWORD* transferred) {
-    if (!started && GetLastError() != ERROR_IO_PENDING) return false;
-    const HANDLE events[] = {overlapped.hEvent, cancelled_};
-    if (WaitForMultipleObjects(2, events, FALSE, INFINITE) != WAIT_OBJECT_0) CancelIoEx(pipe_, &overlapped);
-    // The call owns `overlapped` until it has ended, cancelled or not.
-    return GetOverlappedResult(pipe_, &overlapped, transferred, TRUE) != FALSE;
-}
-
-bool PipeEnd::Read(void* buffer, uint32_t size, uint32_t* bytesRead) {
-    if (use_ == PipeEndUse::Write) return Fail(kErrorAccessDenied);
-    if (IsCancelled()) return Fail(kErrorOperationAborted);
-    if (size == 0) return true;
-    Operation operation;
-    if (operation.overlapped.hEvent == nullptr) return false;
-    DWORD received = 0;
-    const bool done = Await(ReadFile(pipe_, buffer, size, nullptr, &operation.overlapped), operation.overlapped, &received);
-    // Also the delivered part of a longer message (234).
-    *bytesRead = received;
-    return done ? true : Fail(PipeErrorOf(GetLastError()));
-}
-
-bool PipeEnd::Write(const void* data, uint32_t size) {
-    if (use_ == PipeEndUse::Read) return Fail(kErrorAccessDenied);
-    std::lock_guard lock(writeLock_);
-    if (IsCancelled()) return Fail(kErrorOperationAborted);
-    Operation operation;
-    if (operation.overlapped.hEvent == nullptr) return false;
-    DWORD sent = 0;
-    if (!Await(WriteFile(pipe_, data, size, nullptr, &operation.overlapped), operation.overlapped, &sent)) {
-        return Fail(PipeErrorOf(GetLastError()));
+class OverlappedPipeEnd final : public PipeEnd {
+public:
+    // Owns both handles from here on; `cancelled` is a manual-reset event.
+    OverlappedPipeEnd(HANDLE pipe, HANDLE cancelled, PipeEndUse use)
+        : PipeEnd(use), pipe_(pipe), cancelled_(cancelled) {}
+    ~OverlappedPipeEnd() override {
+        CloseHandle(pipe_);
+        CloseHandle(cancelled_);
     }
-    return sent == size ? true : Fail(kErrorGeneralFailure);
-}
 
-void PipeEnd::Cancel() {
-    SetEvent(cancelled_);
-    CancelIoEx(pipe_, nullptr);
-}
+    bool Read(void* buffer, uint32_t size, uint32_t* bytesRead) override {
+        if (IsCancelled()) return Fail(kErrorOperationAborted);
+        if (size == 0) return true;
+        Operation operation;
+        if (operation.overlapped.hEvent == nullptr) return false;
+        DWORD received = 0;
+        const bool done =
+            Await(ReadFile(pipe_, buffer, size, nullptr, &operation.overlapped), operation.overlapped, &received);
+        // Also the delivered part of a longer message (234).
+        *bytesRead = received;
+        return done ? true : Fail(PipeErrorOf(GetLastError()));
+    }
 
-HandleTable<PipeEnd>& PipeEnds() {
-    // Never destroyed: threads may still close pipes while the process exits.
-    static auto* table = new HandleTable<PipeEnd>;
-    return *table;
-}
+    bool Write(const void* data, uint32_t size) override {
+        std::lock_guard lock(writeLock_);
+        if (IsCancelled()) return Fail(kErrorOperationAborted);
+        Operation operation;
+        if (operation.overlapped.hEvent == nullptr) return false;
+        DWORD sent = 0;
+        if (!Await(WriteFile(pipe_, data, size, nullptr, &operation.overlapped), operation.overlapped, &sent)) {
+            return Fail(PipeErrorOf(GetLastError()));
+        }
+        return sent == size ? true : Fail(kErrorGeneralFailure);
+    }
+
+    void Cancel() override {
+        SetEvent(cancelled_);
+        CancelIoEx(pipe_, nullptr);
+    }
+
+private:
+    bool IsCancelled() const { return WaitForSingleObject(cancelled_, 0) == WAIT_OBJECT_0; }
+
+    // Waits for an overlapped call that `started` reports on, or for the
+    // cancel, and then for the call's own end.
+    bool Await(BOOL started, OVERLAPPED& overlapped, DWORD* transferred) {
+        if (!started && GetLastError() != ERROR_IO_PENDING) return false;
+        const HANDLE events[] = {overlapped.hEvent, cancelled_};
+        if (WaitForMultipleObjects(2, events, FALSE, INFINITE) != WAIT_OBJECT_0) CancelIoEx(pipe_, &overlapped);
+        // The call owns `overlapped` until it has ended, cancelled or not.
+        return GetOverlappedResult(pipe_, &overlapped, transferred, TRUE) != FALSE;
+    }
+
+    const HANDLE pipe_;
+    const HANDLE cancelled_;
+    // Message pipes keep frames whole; writers take turns on byte pipes too.
+    std::mutex writeLock_;
+};
+
+}  // namespace
 
 PipeHandle AdoptPipe(HANDLE pipe, PipeEndUse use) {
     const HANDLE cancelled = CreateEventA(nullptr, TRUE, FALSE, nullptr);
@@ -82,7 +91,7 @@ PipeHandle AdoptPipe(HANDLE pipe, PipeEndUse use) {
     }
     std::shared_ptr<PipeEnd> end;
     try {
-        end = std::make_shared<PipeEnd>(pipe, cancelled, use);
+        end = std::make_shared<OverlappedPipeEnd>(pipe, cancelled, use);
     } catch (...) {
         CloseHandle(pipe);
         CloseHandle(cancelled);

@@ -1,19 +1,22 @@
-#include "platform/win32/pipe_server.h"
+#include "platform/pipe_server.h"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/win32/last_error.h"
 #include "platform/win32/pipe_end.h"
 #include "platform/win32/pipe_name.h"
 
 namespace Lyra::Platform {
+namespace {
 
 // One served instance of the pipe and its connect call. The system ends a
 // call with the thread that made it, so the accepting thread makes it.
-class PipeListener::Instance {
+class Instance {
 public:
     // A new instance, or null with LastError. The first one claims the name.
     static std::unique_ptr<Instance> Create(const std::string& name, bool first) {
@@ -21,9 +24,9 @@ public:
         instance->overlapped_.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
         if (instance->overlapped_.hEvent == nullptr) return nullptr;
         const DWORD openMode = PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | (first ? FILE_FLAG_FIRST_PIPE_INSTANCE : 0);
-        instance->pipe_ = CreateNamedPipeA(name.c_str(), openMode,
-                                           PIPE_TYPE_MESSAGE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
-                                           PIPE_UNLIMITED_INSTANCES, kBufferSize, kBufferSize, 0, nullptr);
+        instance->pipe_ = CreateNamedPipeA(
+            name.c_str(), openMode, PIPE_TYPE_MESSAGE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
+            PIPE_UNLIMITED_INSTANCES, kBufferSize, kBufferSize, 0, nullptr);
         if (instance->pipe_ == INVALID_HANDLE_VALUE) {
             const DWORD error = GetLastError();
             instance.reset();
@@ -97,6 +100,35 @@ private:
     State state_ = State::Idle;
 };
 
+}  // namespace
+
+// The instances waiting for clients, each with its connect call.
+class PipeListener::Backend {
+public:
+    explicit Backend(std::string name) : name_(std::move(name)) {}
+
+    // The first instance claims the name. False with LastError.
+    bool AddInstance(bool first) {
+        std::unique_ptr<Instance> instance = Instance::Create(name_, first);
+        if (!instance) return false;
+        waiting_.push_back(std::move(instance));
+        return true;
+    }
+
+    PipeHandle Accept(uint32_t timeoutMilliseconds);
+
+private:
+    // Makes every waiting instance's connect call that is not outstanding.
+    void ConnectAll();
+    // Hands out the connected end in waiting_[index] and puts a new instance there.
+    PipeHandle TakeConnected(size_t index);
+    // A new instance in waiting_[index]; the slot goes when none can be made.
+    void Replace(size_t index);
+
+    const std::string name_;
+    std::vector<std::unique_ptr<Instance>> waiting_;
+};
+
 std::unique_ptr<PipeListener> PipeListener::Listen(std::string_view name, int backlog) {
     const std::optional<std::string> path = LocalPipeName(name);
     if (!path) return FailWith(kErrorFileNotFound, nullptr);
@@ -105,26 +137,26 @@ std::unique_ptr<PipeListener> PipeListener::Listen(std::string_view name, int ba
     if (WaitNamedPipeA(path->c_str(), 1) || GetLastError() != ERROR_FILE_NOT_FOUND) {
         return FailWith(kErrorAccessDenied, nullptr);
     }
-    std::unique_ptr<PipeListener> listener(new PipeListener(*path));
+    auto backend = std::make_unique<Backend>(*path);
     const int instances = std::clamp(backlog, 1, MAXIMUM_WAIT_OBJECTS);
     for (int i = 0; i < instances; ++i) {
-        std::unique_ptr<Instance> instance = Instance::Create(*path, i == 0);
-        if (!instance) {
+        if (!backend->AddInstance(i == 0)) {
             // Closing the instances made so far must not hide the failure.
             const DWORD error = GetLastError();
-            listener.reset();
+            backend.reset();
             return FailWith(error, nullptr);
         }
-        listener->waiting_.push_back(std::move(instance));
     }
-    return listener;
+    return std::unique_ptr<PipeListener>(new PipeListener(std::move(backend)));
 }
 
-PipeListener::PipeListener(std::string name) : name_(std::move(name)) {}
+PipeListener::PipeListener(std::unique_ptr<Backend> backend) : backend_(std::move(backend)) {}
 
 PipeListener::~PipeListener() = default;
 
-PipeHandle PipeListener::Accept(uint32_t timeoutMilliseconds) {
+PipeHandle PipeListener::Accept(uint32_t timeoutMilliseconds) { return backend_->Accept(timeoutMilliseconds); }
+
+PipeHandle PipeListener::Backend::Accept(uint32_t timeoutMilliseconds) {
     const ULONGLONG deadline = GetTickCount64() + timeoutMilliseconds;
     for (;;) {
         ConnectAll();
@@ -145,7 +177,7 @@ PipeHandle PipeListener::Accept(uint32_t timeoutMilliseconds) {
     }
 }
 
-void PipeListener::ConnectAll() {
+void PipeListener::Backend::ConnectAll() {
     for (size_t index = 0; index < waiting_.size();) {
         if (waiting_[index]->Connect()) {
             ++index;
@@ -161,14 +193,14 @@ void PipeListener::ConnectAll() {
     }
 }
 
-PipeHandle PipeListener::TakeConnected(size_t index) {
+PipeHandle PipeListener::Backend::TakeConnected(size_t index) {
     const HANDLE pipe = waiting_[index]->Release();
     // The next client finds an instance waiting while this one is served.
     Replace(index);
     return AdoptPipe(pipe, PipeEndUse::ReadWrite);
 }
 
-void PipeListener::Replace(size_t index) {
+void PipeListener::Backend::Replace(size_t index) {
     waiting_[index] = Instance::Create(name_, false);
     if (!waiting_[index]) waiting_.erase(waiting_.begin() + static_cast<std::ptrdiff_t>(index));
 }

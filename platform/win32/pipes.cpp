@@ -17,9 +17,9 @@ PipeHandle OpenPipe(std::string_view name, PipeAccess access) {
     const std::optional<std::string> path = LocalPipeName(name);
     if (!path) return FailWith(kErrorFileNotFound, PipeHandle::None);
     const bool reads = access == PipeAccess::Read;
-    const HANDLE pipe = CreateFileA(path->c_str(), reads ? GENERIC_READ : GENERIC_WRITE,
-                                    reads ? FILE_SHARE_WRITE : FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr);
+    const HANDLE pipe =
+        CreateFileA(path->c_str(), reads ? GENERIC_READ : GENERIC_WRITE, reads ? FILE_SHARE_WRITE : FILE_SHARE_READ,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr);
     if (pipe == INVALID_HANDLE_VALUE) return FailWith(PipeErrorOf(GetLastError()), PipeHandle::None);
     return AdoptPipe(pipe, reads ? PipeEndUse::Read : PipeEndUse::Write);
 }

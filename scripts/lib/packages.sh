@@ -27,3 +27,6 @@ LYRA_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine64 googletest)
 
 # The packages the libFuzzer build needs (clang with its fuzzer and sanitizer runtimes).
 LYRA_FUZZ_PACKAGES=(cmake ninja-build clang libclang-rt-dev libconcurrentqueue-dev)
+
+# The formatter that scripts/format and the test run use.
+LYRA_FORMAT_PACKAGES=(clang-format git)

@@ -5,7 +5,7 @@
 
 #include <stdexcept>
 
-#include "api/exceptions.h"
+#include "api/common/exceptions.h"
 #include "environment/thread_hooks.h"
 #include "lyra/client.h"
 #include "tests/support/log_capture.h"
@@ -112,9 +112,10 @@ APIException g_keptAlive("kept alive", static_cast<LY_RESULT>(12));
 
 const LadderCase kLadder[] = {
     {"InvalidArgument",
-     [](LY_LOGLEVEL, const char*, const char*) -> LY_RESULT { Lyra::ThrowInvalidArgument("f", "p", "d"); }, LY_RESULT_INVALIDARGUMENT,
-     "An invalid argument was passed as parameter: \"p\" when calling function: \"f\". d"},
-    {"ApiByValue", [](LY_LOGLEVEL, const char*, const char*) -> LY_RESULT { throw APIException("not here", LY_RESULT_NOTFOUND); },
+     [](LY_LOGLEVEL, const char*, const char*) -> LY_RESULT { Lyra::ThrowInvalidArgument("f", "p", "d"); },
+     LY_RESULT_INVALIDARGUMENT, "An invalid argument was passed as parameter: \"p\" when calling function: \"f\". d"},
+    {"ApiByValue",
+     [](LY_LOGLEVEL, const char*, const char*) -> LY_RESULT { throw APIException("not here", LY_RESULT_NOTFOUND); },
      LY_RESULT_NOTFOUND, "not here"},
     {"ApiByPointer", [](LY_LOGLEVEL, const char*, const char*) -> LY_RESULT { throw &g_keptAlive; },
      static_cast<LY_RESULT>(12), "kept alive"},
@@ -136,7 +137,8 @@ const LadderCase kLadder[] = {
      LY_RESULT_UNKNOWNERROR, "std::bad_alloc"},
     {"Integer", [](LY_LOGLEVEL, const char*, const char*) -> LY_RESULT { throw 7; }, LY_RESULT_UNKNOWNERROR,
      "Unknown error occurred"},
-    {"NullPointer", [](LY_LOGLEVEL, const char*, const char*) -> LY_RESULT { throw static_cast<APIException*>(nullptr); },
+    {"NullPointer",
+     [](LY_LOGLEVEL, const char*, const char*) -> LY_RESULT { throw static_cast<APIException*>(nullptr); },
      LY_RESULT_UNKNOWNERROR, "Unknown error occurred"},
     {"ReturnedCode", [](LY_LOGLEVEL, const char*, const char*) { return LY_RESULT_BUFFERTOOSMALL; },
      LY_RESULT_BUFFERTOOSMALL, nullptr},
@@ -195,8 +197,8 @@ TEST(Frame, NestedFailureIsRaisedAgainAsError) {
 }
 
 TEST(Frame, ThrowingSinkIsContained) {
-    LY_LOGGINGMODEL model{LY_LOGTARGET_CALLBACK, [](LY_LOGLEVEL, const char*, const char*, void*) { throw 1; },
-                          nullptr, nullptr};
+    LY_LOGGINGMODEL model{LY_LOGTARGET_CALLBACK, [](LY_LOGLEVEL, const char*, const char*, void*) { throw 1; }, nullptr,
+                          nullptr};
     ASSERT_EQ(lyInitializeLyra(LY_LYRACOMPONENTOVERRIDEFLAGS_LOGGINGMODEL, &model, nullptr, nullptr, nullptr),
               LY_RESULT_OK);
     EXPECT_EQ(lyWriteLogMessage(LY_LOGLEVEL_INFO, "s", "m"), LY_RESULT_UNKNOWNERROR);

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "api/size_protocol.h"
+#include "api/common/size_protocol.h"
 
 using namespace Lyra;
 
@@ -66,10 +66,11 @@ TEST(SizeProtocol, FetchStringPassesFailuresAndKeepsOutput) {
 TEST(SizeProtocol, FetchStringSurvivesNonConformingGetter) {
     std::string out = "x";
     // Claims success with size 0 on the first call: an empty result.
-    EXPECT_EQ(FetchString(out, [](char*, int32_t* size) {
-                  *size = 0;
-                  return LY_RESULT_OK;
-              }),
+    EXPECT_EQ(FetchString(out,
+                          [](char*, int32_t* size) {
+                              *size = 0;
+                              return LY_RESULT_OK;
+                          }),
               LY_RESULT_OK);
     EXPECT_EQ(out, "");
     // Asks for room, then "succeeds" without writing a terminator.

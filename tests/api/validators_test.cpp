@@ -4,7 +4,7 @@
 #include <cmath>
 #include <functional>
 
-#include "api/address_text.h"
+#include "api/common/address_text.h"
 #include "api/validators.h"
 #include "objects/object_header.h"
 
@@ -43,18 +43,22 @@ const std::vector<CheckCase>& Cases() {
     static const std::vector<CheckCase> cases = {
         {"NotNullFails", [] { CheckArgumentNotNull(static_cast<int*>(nullptr), "lyTest", "pResult"); }, "pResult",
          "The argument was NULL."},
-        {"NotEmptyFails", [] { CheckArgumentNotEmpty("", "lyTest", "name"); }, "name", "The argument was empty string."},
+        {"NotEmptyFails", [] { CheckArgumentNotEmpty("", "lyTest", "name"); }, "name",
+         "The argument was empty string."},
         {"BoolTwo", [] { CheckArgumentIsBool(2, "lyTest", "b"); }, "b", "The argument was an invalid LY_BOOL."},
         {"BoolMinusOne", [] { CheckArgumentIsBool(-1, "lyTest", "b"); }, "b", "The argument was an invalid LY_BOOL."},
         {"BoolOne", [] { CheckArgumentIsBool(1, "lyTest", "b"); }, nullptr, ""},
-        {"TicketZero", [] { CheckArgumentIsTicket(0, "lyTest", "ticket"); }, "ticket", "The argument was an invalid ticket."},
+        {"TicketZero", [] { CheckArgumentIsTicket(0, "lyTest", "ticket"); }, "ticket",
+         "The argument was an invalid ticket."},
         {"TicketNegative", [] { CheckArgumentIsTicket(-3, "lyTest", "ticket"); }, nullptr, ""},
-        {"StringSizeNull", [] { CheckArgumentStringBuffer(nullptr, nullptr, "lyTest", "pName", "pNameSize"); }, "pNameSize",
-         "The argument was NULL."},
-        {"StringBufferNull", [] { CheckArgumentStringBuffer(nullptr, &g_five, "lyTest", "pName", "pNameSize"); }, "pName",
-         "The argument was a NULL string but size was not 0."},
-        {"StringAskOnly", [] { CheckArgumentStringBuffer(nullptr, &g_zero, "lyTest", "pName", "pNameSize"); }, nullptr, ""},
-        {"StringNegative", [] { CheckArgumentStringBuffer(nullptr, &g_minusOne, "lyTest", "pName", "pNameSize"); }, nullptr, ""},
+        {"StringSizeNull", [] { CheckArgumentStringBuffer(nullptr, nullptr, "lyTest", "pName", "pNameSize"); },
+         "pNameSize", "The argument was NULL."},
+        {"StringBufferNull", [] { CheckArgumentStringBuffer(nullptr, &g_five, "lyTest", "pName", "pNameSize"); },
+         "pName", "The argument was a NULL string but size was not 0."},
+        {"StringAskOnly", [] { CheckArgumentStringBuffer(nullptr, &g_zero, "lyTest", "pName", "pNameSize"); }, nullptr,
+         ""},
+        {"StringNegative", [] { CheckArgumentStringBuffer(nullptr, &g_minusOne, "lyTest", "pName", "pNameSize"); },
+         nullptr, ""},
         {"BlobBufferNull", [] { CheckArgumentBuffer(nullptr, &g_five, "lyTest", "pBlob", "pSize"); }, "pBlob",
          "The argument was a NULL ptr but size was not 0."},
         {"OutHandleNull", [] { CheckEmptyOutHandle(static_cast<LY_HANDLE*>(nullptr), "lyTest", "phBag"); }, "phBag",
@@ -73,8 +77,8 @@ const std::vector<CheckCase>& Cases() {
          "The argument was an invalid LY_MASKTYPE."},
         {"MessageTypeGap", [] { CheckMessageTypeRange(static_cast<LY_MESSAGETYPE>(3), "lyTest"); }, nullptr, ""},
         {"MessageTypeTop", [] { CheckMessageTypeRange(static_cast<LY_MESSAGETYPE>(10000003), "lyTest"); }, nullptr, ""},
-        {"MessageTypeAbove", [] { CheckMessageTypeRange(static_cast<LY_MESSAGETYPE>(10000004), "lyTest"); }, "messageType",
-         "The argument was an invalid LY_MESSAGETYPE."},
+        {"MessageTypeAbove", [] { CheckMessageTypeRange(static_cast<LY_MESSAGETYPE>(10000004), "lyTest"); },
+         "messageType", "The argument was an invalid LY_MESSAGETYPE."},
         {"NotLessAllowEqualZero", [] { CheckNotLessThan(0, 0, true, "lyTest", "z"); }, nullptr, ""},
         {"NotLessNegative", [] { CheckNotLessThan(-0.5, 0, true, "lyTest", "z"); }, "z",
          "The argument was: -0.5, but is required not be less than: 0."},

@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "context/callback_registry.h"
-#include "context/event.h"
+#include "context/dispatch/callback_registry.h"
+#include "environment/event.h"
 #include "environment/thread_hooks.h"
 
 using namespace Lyra;

@@ -7,11 +7,11 @@
 #include <thread>
 
 #include "context/context.h"
-#include "context/event.h"
 #include "environment/environment.h"
+#include "environment/event.h"
 #include "environment/thread.h"
-#include "objects/property_bag.h"
 #include "objects/property.h"
+#include "objects/property_bag.h"
 #include "tests/support/log_capture.h"
 
 using namespace LyraTest;
@@ -28,7 +28,8 @@ std::string NameOf(lyContext* context) {
 
 int CountLines(const LogCapture& log, LY_LOGLEVEL level, const std::string& needle) {
     int count = 0;
-    for (const LogLine& line : log.Lines()) count += line.level == level && line.message.find(needle) != std::string::npos;
+    for (const LogLine& line : log.Lines())
+        count += line.level == level && line.message.find(needle) != std::string::npos;
     return count;
 }
 
@@ -46,9 +47,7 @@ bool AwaitWarning(const LogCapture& log, const std::string& needle) {
 }
 
 // A property bag of the context, held by the application through a handle.
-LY_HANDLE HoldBag(lyContext* context) {
-    return GetContext(context)->CreatePropertyBag()->GetHandle();
-}
+LY_HANDLE HoldBag(lyContext* context) { return GetContext(context)->CreatePropertyBag()->GetHandle(); }
 
 void Release(LY_HANDLE handle) { Lyra::ObjectFromHandle(handle)->ReleaseHandle(); }
 
@@ -214,8 +213,8 @@ TEST_F(ContextTest, ReleaseAndShutdownRefusedOnLibraryThreads) {
     thread->Join();
     EXPECT_EQ(shutdown, LY_RESULT_CALLEDFROMCALLBACKTHREAD);
     EXPECT_EQ(release, LY_RESULT_CALLEDFROMCALLBACKTHREAD);
-    EXPECT_EQ(CountLines(environment.log, LY_LOGLEVEL_ERROR, "Function may not be called from an Lyra callback thread."),
-              2);
+    EXPECT_EQ(
+        CountLines(environment.log, LY_LOGLEVEL_ERROR, "Function may not be called from an Lyra callback thread."), 2);
     EXPECT_EQ(lyReleaseContext(&context), LY_RESULT_OK);
 }
 

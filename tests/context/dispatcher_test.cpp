@@ -11,15 +11,15 @@
 #include <utility>
 #include <vector>
 
-#include "context/direct_call_scheduler.h"
-#include "context/dispatcher.h"
-#include "context/event.h"
-#include "context/ordered_queue_work_item_store.h"
-#include "context/queue_work_item_store.h"
-#include "context/scheduling_dispatcher.h"
-#include "context/single_item_store.h"
-#include "context/user_frame_scheduler.h"
+#include "context/dispatch/direct_call_scheduler.h"
+#include "context/dispatch/dispatcher.h"
+#include "context/dispatch/ordered_queue_work_item_store.h"
+#include "context/dispatch/queue_work_item_store.h"
+#include "context/dispatch/scheduling_dispatcher.h"
+#include "context/dispatch/single_item_store.h"
+#include "context/dispatch/user_frame_scheduler.h"
 #include "environment/environment.h"
+#include "environment/event.h"
 #include "lyra/client.h"
 #include "tests/support/environment_end.h"
 

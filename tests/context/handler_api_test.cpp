@@ -96,8 +96,9 @@ TEST_F(HandlerApiTest, RegistrationChecksTicketsAndTypes) {
     EXPECT_EQ(Ly::RegisterMessageHandler(context_, nullptr, LY_MESSAGETYPE_EVENT, nullptr, nullptr),
               LY_RESULT_INVALIDARGUMENT);
     EXPECT_EQ(ErrorLines("\"pTicket\" when calling function: \"RegisterMessageHandler\""), 1);
-    EXPECT_EQ(lyRegisterMessageHandler(context_, &any, static_cast<LY_MESSAGETYPE>(10000004), nullptr, &Ignore, nullptr),
-              LY_RESULT_INVALIDARGUMENT);
+    EXPECT_EQ(
+        lyRegisterMessageHandler(context_, &any, static_cast<LY_MESSAGETYPE>(10000004), nullptr, &Ignore, nullptr),
+        LY_RESULT_INVALIDARGUMENT);
 
     ASSERT_EQ(lyRegisterQueryHandler(context_, &query, &Ignore, nullptr), LY_RESULT_OK);
     ASSERT_EQ(lyRegisterEventHandler(context_, &event, &Ignore, nullptr), LY_RESULT_OK);

@@ -4,9 +4,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "context/custom_scheduler.h"
-#include "context/direct_call_scheduler.h"
-#include "context/user_frame_scheduler.h"
+#include "context/dispatch/custom_scheduler.h"
+#include "context/dispatch/direct_call_scheduler.h"
+#include "context/dispatch/user_frame_scheduler.h"
 
 using namespace Lyra;
 
@@ -18,9 +18,9 @@ TEST(Schedulers, ModeChoosesTheKind) {
     };
     LY_SCHEDULECALLBACK callback = [](LY_SCHEDULEDJOB, void*, void*) {};
     const Case cases[] = {
-        {1, nullptr, true, false, false}, {0, nullptr, true, false, false}, {7, nullptr, true, false, false},
-        {2, nullptr, false, true, false}, {3, callback, false, false, true},
-        {3, nullptr, true, false, false},  // custom without a callback runs directly
+        {1, nullptr, true, false, false},  {0, nullptr, true, false, false},
+        {7, nullptr, true, false, false},  {2, nullptr, false, true, false},
+        {3, callback, false, false, true}, {3, nullptr, true, false, false},  // custom without a callback runs directly
     };
     for (const Case& c : cases) {
         LY_SCHEDULINGMODEL model{static_cast<LY_SCHEDULINGMODE>(c.mode), c.callback, nullptr, nullptr};

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "context/ordered_queue_work_item_store.h"
-#include "context/queue_work_item_store.h"
-#include "context/single_item_store.h"
+#include "context/dispatch/ordered_queue_work_item_store.h"
+#include "context/dispatch/queue_work_item_store.h"
+#include "context/dispatch/single_item_store.h"
 
 using namespace Lyra;
 

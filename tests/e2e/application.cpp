@@ -134,4 +134,16 @@ void Application::Disconnect() {
     EXPECT_EQ(lyDisableConnection(context_), LY_RESULT_OK);
 }
 
+std::string SchedulingModeName(const ::testing::TestParamInfo<LY_SCHEDULINGMODE>& info) {
+    switch (info.param) {
+        case LY_SCHEDULINGMODE_DIRECTCALL:
+            return "DirectCall";
+        case LY_SCHEDULINGMODE_USERFRAME:
+            return "UserFrame";
+        case LY_SCHEDULINGMODE_CUSTOM:
+            return "Custom";
+    }
+    return "Unknown";
+}
+
 }  // namespace LyraTest

@@ -10,6 +10,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -85,5 +86,10 @@ private:
     std::condition_variable notified_;
     uint64_t notifications_ = 0;
 };
+
+// The three scheduling modes, and their names for parameterised tests.
+#define LY_EVERY_SCHEDULING_MODE \
+    ::testing::Values(LY_SCHEDULINGMODE_DIRECTCALL, LY_SCHEDULINGMODE_USERFRAME, LY_SCHEDULINGMODE_CUSTOM)
+std::string SchedulingModeName(const ::testing::TestParamInfo<LY_SCHEDULINGMODE>& info);
 
 }  // namespace LyraTest

@@ -16,8 +16,8 @@
 namespace LyraTest {
 namespace {
 
-using ::testing::ElementsAreArray;
 using ::testing::Each;
+using ::testing::ElementsAreArray;
 using ::testing::Eq;
 using ::testing::Ne;
 
@@ -112,8 +112,9 @@ TEST_P(DeliveryTest, ReachesHandlersWhereTheModeRunsThem) {
         const auto queries = queries_.seen.Values();
         return events_.seen.Values().size() >= kEvents && notifications_.seen.Values().size() >= kNotifications &&
                !queries.empty() && queries.back().id == kQueries;
-    })) << "queries " << queries_.seen.Values().size() << ", events " << events_.seen.Values().size()
-        << ", notifications " << notifications_.seen.Values().size();
+    })) << "queries "
+        << queries_.seen.Values().size() << ", events " << events_.seen.Values().size() << ", notifications "
+        << notifications_.seen.Values().size();
 
     EXPECT_THAT(IdsOf(events_.seen.Values()), ElementsAreArray(OneTo(kEvents)));
     EXPECT_THAT(IdsOf(notifications_.seen.Values()), ElementsAreArray(OneTo(kNotifications)));
@@ -143,24 +144,12 @@ TEST_P(DeliveryTest, ReachesHandlersWhereTheModeRunsThem) {
     std::vector<int> committedIds;
     for (const EngineRequest& commit : commits) committedIds.push_back(std::stoi(commit.data.at("QueryId")));
     EXPECT_EQ(committedIds, queryIds);
-    ASSERT_TRUE(application_.WaitUntil(committed_.seen,
-                                       [&](const auto& seen) { return seen.size() >= queryIds.size(); }));
+    ASSERT_TRUE(
+        application_.WaitUntil(committed_.seen, [&](const auto& seen) { return seen.size() >= queryIds.size(); }));
     for (const Completion& completion : committed_.seen.Values()) EXPECT_EQ(completion.result, LY_RESULT_OK);
 }
 
-std::string ModeName(const ::testing::TestParamInfo<LY_SCHEDULINGMODE>& info) {
-    switch (info.param) {
-        case LY_SCHEDULINGMODE_DIRECTCALL: return "DirectCall";
-        case LY_SCHEDULINGMODE_USERFRAME: return "UserFrame";
-        case LY_SCHEDULINGMODE_CUSTOM: return "Custom";
-    }
-    return "Unknown";
-}
-
-INSTANTIATE_TEST_SUITE_P(SchedulingModes, DeliveryTest,
-                         ::testing::Values(LY_SCHEDULINGMODE_DIRECTCALL, LY_SCHEDULINGMODE_USERFRAME,
-                                           LY_SCHEDULINGMODE_CUSTOM),
-                         ModeName);
+INSTANTIATE_TEST_SUITE_P(SchedulingModes, DeliveryTest, LY_EVERY_SCHEDULING_MODE, SchedulingModeName);
 
 }  // namespace
 }  // namespace LyraTest

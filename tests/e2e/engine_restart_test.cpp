@@ -29,8 +29,8 @@ TEST(EngineRestartTest, PendingRequestsFailAndRegistrationsReturn) {
     application.Connect();
     const auto first = engine->WaitForRequests(LY_COMMANDTYPE_REGISTERQUERYHANDLER, 1, kWait);
     ASSERT_THAT(first, SizeIs(1));
-    ASSERT_EQ(ExecuteCommand(application.Context(), LY_COMMANDTYPE_LAUNCHCONFIGURATIONTOOL, {},
-                             &Completions::Callback, &completions),
+    ASSERT_EQ(ExecuteCommand(application.Context(), LY_COMMANDTYPE_LAUNCHCONFIGURATIONTOOL, {}, &Completions::Callback,
+                             &completions),
               LY_RESULT_OK);
     const auto held = engine->WaitForRequests(LY_COMMANDTYPE_LAUNCHCONFIGURATIONTOOL, 1, kWait);
     ASSERT_THAT(held, SizeIs(1));
@@ -39,15 +39,13 @@ TEST(EngineRestartTest, PendingRequestsFailAndRegistrationsReturn) {
     engine->Kill();
     ASSERT_TRUE(application.WaitUntil(completions.seen, [](const auto& seen) { return !seen.empty(); }));
     EXPECT_EQ(completions.seen.Values()[0].result, LY_RESULT_CANCELLED);
-    ASSERT_TRUE(application.WaitUntil(application.states, [](const auto& states) {
-        return states.back() == LY_CONNECTIONSTATE_TRYINGTOCONNECT;
-    }));
+    ASSERT_TRUE(application.WaitUntil(
+        application.states, [](const auto& states) { return states.back() == LY_CONNECTIONSTATE_TRYINGTOCONNECT; }));
 
     engine = std::make_unique<EngineProcess>(kEngineSimulator, std::vector<std::string>{});
     ASSERT_TRUE(engine->Running());
-    ASSERT_TRUE(application.WaitUntil(application.states, [](const auto& states) {
-        return states.back() == LY_CONNECTIONSTATE_CONNECTED;
-    }));
+    ASSERT_TRUE(application.WaitUntil(
+        application.states, [](const auto& states) { return states.back() == LY_CONNECTIONSTATE_CONNECTED; }));
     EXPECT_THAT(application.states.Values(),
                 ElementsAre(LY_CONNECTIONSTATE_TRYINGTOCONNECT, LY_CONNECTIONSTATE_CONNECTED,
                             LY_CONNECTIONSTATE_TRYINGTOCONNECT, LY_CONNECTIONSTATE_CONNECTED));
@@ -57,8 +55,8 @@ TEST(EngineRestartTest, PendingRequestsFailAndRegistrationsReturn) {
     EXPECT_EQ(again[0].data.at("TargetProcessId"), std::to_string(::getpid()));
 
     // The road is open again, and the cancelled request was completed once.
-    ASSERT_EQ(ExecuteCommand(application.Context(), LY_COMMANDTYPE_LAUNCHCONFIGURATIONTOOL, {},
-                             &Completions::Callback, &completions),
+    ASSERT_EQ(ExecuteCommand(application.Context(), LY_COMMANDTYPE_LAUNCHCONFIGURATIONTOOL, {}, &Completions::Callback,
+                             &completions),
               LY_RESULT_OK);
     ASSERT_TRUE(application.WaitUntil(completions.seen, [](const auto& seen) { return seen.size() >= 2; }));
     const auto seen = completions.seen.Values();

@@ -48,7 +48,9 @@ TEST_F(RoadTest, CommandCompletesWithTheEnginesResultAndData) {
         // No data: the response has none, and the content is missing.
         {LY_COMMANDTYPE_LAUNCHCONFIGURATIONTOOL, {}, {LY_RESULT_OK, LY_RESULT_NOTFOUND, {}}},
         // The simulator answers with a copy of the command's data.
-        {LY_COMMANDTYPE_ENABLEBUILTINKEYS, {{"Note", "hello"}}, {LY_RESULT_UNKNOWNERROR, LY_RESULT_OK, {{"Note", "hello"}}}},
+        {LY_COMMANDTYPE_ENABLEBUILTINKEYS,
+         {{"Note", "hello"}},
+         {LY_RESULT_UNKNOWNERROR, LY_RESULT_OK, {{"Note", "hello"}}}},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.type);

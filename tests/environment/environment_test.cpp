@@ -2,7 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "api/exceptions.h"
+#include "api/common/exceptions.h"
 #include "environment/builtin_threading_model.h"
 #include "environment/environment.h"
 #include "lyra/client.h"
@@ -44,8 +44,8 @@ TEST(Environment, SecondInitialiseKeepsTheFirstModels) {
     LY_LOGGINGMODEL model = other.Model();
     EXPECT_EQ(lyInitializeLyra(LY_LYRACOMPONENTOVERRIDEFLAGS_LOGGINGMODEL, &model, nullptr, nullptr, nullptr),
               LY_RESULT_ENVIRONMENTALREADYINITIALIZED);
-    EXPECT_TRUE(first.log.Contains(LY_LOGLEVEL_ERROR, "API",
-                                   "Lyra client environment already initialized @ lyInitializeLyra"));
+    EXPECT_TRUE(
+        first.log.Contains(LY_LOGLEVEL_ERROR, "API", "Lyra client environment already initialized @ lyInitializeLyra"));
     EXPECT_TRUE(other.Lines().empty());
 }
 
@@ -121,9 +121,9 @@ TEST(Environment, SchedulingModelIsCopiedOnlyWithItsFlag) {
         {2, &custom, LY_SCHEDULINGMODE_DIRECTCALL},
     };
     for (const Case& c : cases) {
-        ASSERT_EQ(lyInitializeLyra(static_cast<LY_LYRACOMPONENTOVERRIDEFLAGS>(c.flags), nullptr, nullptr, c.model,
-                                   nullptr),
-                  LY_RESULT_OK);
+        ASSERT_EQ(
+            lyInitializeLyra(static_cast<LY_LYRACOMPONENTOVERRIDEFLAGS>(c.flags), nullptr, nullptr, c.model, nullptr),
+            LY_RESULT_OK);
         EXPECT_EQ(Lyra::Environment::GetInstance()->SchedulingModel().Mode, c.expected) << c.flags;
         ASSERT_EQ(lyUninitializeLyra(), LY_RESULT_OK);
     }
@@ -142,8 +142,7 @@ TEST(Environment, InvalidArgumentHandlerNeedsEnvironmentAndSurvivesIt) {
     calls = 0;
     {
         ScopedEnvironment environment;
-        ASSERT_EQ(lySetInvalidArgumentHandler([](const char*, const char*, void*) { ++calls; }, nullptr),
-                  LY_RESULT_OK);
+        ASSERT_EQ(lySetInvalidArgumentHandler([](const char*, const char*, void*) { ++calls; }, nullptr), LY_RESULT_OK);
     }
     // A handler set earlier is still called without an environment... but the
     // environment check comes first, so only exempt operations reach it.

@@ -2,7 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "api/exceptions.h"
+#include "api/common/exceptions.h"
 #include "environment/component_logger.h"
 #include "environment/logging.h"
 #include "environment/thread_hooks.h"
@@ -20,6 +20,11 @@ public:
                   LY_RESULT_OK);
     }
     ~ScopedLogging() { EXPECT_EQ(lyUninitializeLyra(), LY_RESULT_OK); }
+};
+
+// Stands in for a component's context.
+struct NamedOwner {
+    std::string GetName() const { return "Context_2"; }
 };
 
 }  // namespace
@@ -118,8 +123,9 @@ TEST(Logging, HooksBracketCallbackAndDestroy) {
 TEST(Logging, ComponentScopes) {
     LogCapture capture;
     ScopedLogging logging(capture.Model());
-    Lyra::ComponentLogger owned([] { return std::string("Context_2"); }, "InteractionLayer");
-    Lyra::ComponentLogger bare({}, "NamedPipe");
+    const NamedOwner context;
+    Lyra::ComponentLogger owned(&context, "InteractionLayer");
+    Lyra::ComponentLogger bare(static_cast<const NamedOwner*>(nullptr), "NamedPipe");
     owned.Log(LY_LOGLEVEL_INFO, "one");
     bare.Log(LY_LOGLEVEL_ERROR, "two");
     EXPECT_TRUE(capture.Contains(LY_LOGLEVEL_INFO, "Context_2.InteractionLayer", "one"));
@@ -127,5 +133,5 @@ TEST(Logging, ComponentScopes) {
 }
 
 TEST(Logging, ComponentLoggerNeedsEnvironment) {
-    EXPECT_THROW(Lyra::ComponentLogger({}, "X"), APIException);
+    EXPECT_THROW(Lyra::ComponentLogger(static_cast<const NamedOwner*>(nullptr), "X"), APIException);
 }

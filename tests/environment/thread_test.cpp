@@ -4,16 +4,19 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "api/exceptions.h"
-#include "context/event.h"
+#include "api/common/exceptions.h"
 #include "environment/builtin_threading_model.h"
 #include "environment/environment.h"
+#include "environment/event.h"
 #include "environment/thread.h"
 #include "lyra/client.h"
 #include "platform/platform.h"
@@ -83,7 +86,7 @@ private:
     }
     static uint32_t Create(LY_THREADENTRY entry, void* argument, void* userParam) {
         RecordingModel& self = Self(userParam, "create");
-        if (self.failCreate) return 0;
+        if (self.failCreate) throw std::runtime_error("no thread this time");
         return self.builtin_.CreateThreadCallback(entry, argument, self.builtin_.UserParam);
     }
     static uint32_t CurrentId(void* userParam) {
@@ -111,6 +114,104 @@ private:
     mutable std::mutex mutex_;
     std::vector<std::string> calls_;
 };
+
+// An application threading model with ids of its own, numbered from 0 in
+// the order of the starts, running each thread through the built-in model.
+// It can refuse one start, which it reports by throwing.
+class NumberingModel {
+public:
+    // Joins and deletes by id, in the order they came.
+    struct Ledger {
+        std::vector<uint32_t> started;
+        std::vector<uint32_t> joined;
+        std::vector<uint32_t> deleted;
+    };
+
+    static constexpr uint32_t kApplicationThread = 0xFFFFFFFFu;
+
+    NumberingModel() { Lyra::InstallBuiltinThreadingModel(&builtin_); }
+
+    LY_THREADINGMODEL Model() { return {&Create, &CurrentId, &Join, &Delete, &Destroy, this}; }
+
+    Ledger Record() const {
+        std::lock_guard lock(mutex_);
+        return ledger_;
+    }
+
+    // The start with this number (1: the first) throws; 0: none does.
+    int failingStart = 0;
+    Lyra::Event destroyed{false, false};
+
+private:
+    struct Launch {
+        uint32_t id;
+        LY_THREADENTRY entry;
+        void* argument;
+    };
+
+    static NumberingModel& Self(void* userParam) { return *static_cast<NumberingModel*>(userParam); }
+    static uint32_t& OwnId() {
+        static thread_local uint32_t id = kApplicationThread;
+        return id;
+    }
+    static void RunLaunch(void* raw) {
+        const std::unique_ptr<Launch> launch(static_cast<Launch*>(raw));
+        OwnId() = launch->id;
+        launch->entry(launch->argument);
+    }
+    static uint32_t Create(LY_THREADENTRY entry, void* argument, void* userParam) {
+        NumberingModel& self = Self(userParam);
+        std::lock_guard lock(self.mutex_);
+        if (++self.starts_ == self.failingStart) throw std::runtime_error("no thread this time");
+        const auto id = static_cast<uint32_t>(self.ledger_.started.size());
+        auto launch = std::make_unique<Launch>(Launch{id, entry, argument});
+        self.osIds_[id] = self.builtin_.CreateThreadCallback(&RunLaunch, launch.get(), self.builtin_.UserParam);
+        launch.release();
+        self.ledger_.started.push_back(id);
+        return id;
+    }
+    static uint32_t CurrentId(void*) { return OwnId(); }
+    static LY_BOOL Join(uint32_t id, void* userParam) {
+        NumberingModel& self = Self(userParam);
+        const uint32_t osId = self.Note(id, &Ledger::joined);
+        return self.builtin_.JoinThreadCallback(osId, self.builtin_.UserParam);
+    }
+    static LY_BOOL Delete(uint32_t id, void* userParam) {
+        NumberingModel& self = Self(userParam);
+        const uint32_t osId = self.Note(id, &Ledger::deleted);
+        return self.builtin_.DeleteThreadCallback(osId, self.builtin_.UserParam);
+    }
+    static void Destroy(void* userParam) {
+        NumberingModel& self = Self(userParam);
+        self.builtin_.DestroyThreadingModelCallback(self.builtin_.UserParam);
+        self.destroyed.Set();
+    }
+
+    uint32_t Note(uint32_t id, std::vector<uint32_t> Ledger::*calls) {
+        std::lock_guard lock(mutex_);
+        (ledger_.*calls).push_back(id);
+        const auto osId = osIds_.find(id);
+        return osId == osIds_.end() ? 0 : osId->second;
+    }
+
+    LY_THREADINGMODEL builtin_{};
+    mutable std::mutex mutex_;
+    int starts_ = 0;
+    std::map<uint32_t, uint32_t> osIds_;
+    Ledger ledger_;
+};
+
+// Every thread the model started was joined and deleted once, and nothing
+// else was.
+void ExpectEachStartedThreadJoinedAndDeleted(const NumberingModel::Ledger& ledger) {
+    std::vector<uint32_t> joined = ledger.joined;
+    std::sort(joined.begin(), joined.end());
+    joined.erase(std::unique(joined.begin(), joined.end()), joined.end());
+    std::vector<uint32_t> deleted = ledger.deleted;
+    std::sort(deleted.begin(), deleted.end());
+    EXPECT_EQ(joined, ledger.started);
+    EXPECT_EQ(deleted, ledger.started);
+}
 
 class ApplicationModelThreads : public ::testing::Test {
 protected:
@@ -223,10 +324,9 @@ TEST_F(ApplicationModelThreads, EveryThreadGoesThroughTheModelWithItsUserParam) 
     EXPECT_THAT(model.Calls(), ElementsAre("create", "join", "delete", "destroy"));
 }
 
-TEST_F(ApplicationModelThreads, FailedStartRaisesAndRegistersNothing) {
+TEST_F(ApplicationModelThreads, FailedStartRaisesAndLeavesNothingToJoin) {
     model.failCreate = true;
     EXPECT_EQ(ResultOf([] { Lyra::Thread::Create([] {}); }), LY_RESULT_UNKNOWNERROR);
-    EXPECT_EQ(Lyra::Environment::GetInstance()->Threads().Find(0), nullptr);
     ASSERT_EQ(lyUninitializeLyra(), LY_RESULT_OK);
     EXPECT_THAT(model.Calls(), ElementsAre("create", "destroy")) << "nothing to join or delete";
 }
@@ -253,4 +353,53 @@ TEST_F(ApplicationModelThreads, EnvironmentReleasedOnALibraryThreadTearsDownInOr
     ASSERT_TRUE(WaitForEnvironmentEnd());
     EXPECT_TRUE(model.deletedOnItsOwnThread);
     EXPECT_THAT(model.Calls(), ElementsAre("create", "delete", "destroy"));
+}
+
+// A context's whole life with the model: initialise, make the context,
+// release it, uninitialise. Returns what making the context gave.
+LY_RESULT LiveAContext(NumberingModel& model) {
+    LY_THREADINGMODEL threading = model.Model();
+    EXPECT_EQ(lyInitializeLyra(LY_LYRACOMPONENTOVERRIDEFLAGS_THREADINGMODEL, nullptr, &threading, nullptr, nullptr),
+              LY_RESULT_OK);
+    lyContext* context = LY_EMPTY_HANDLE;
+    const LY_RESULT created = lyCreateContext(&context, LY_FALSE);
+    if (created == LY_RESULT_OK) {
+        EXPECT_EQ(lyReleaseContext(&context), LY_RESULT_OK);
+    } else {
+        EXPECT_EQ(context, LY_EMPTY_HANDLE);
+    }
+    EXPECT_EQ(lyUninitializeLyra(), LY_RESULT_OK) << "a context made or not keeps nothing in use";
+    EXPECT_TRUE(model.destroyed.Wait(kPatienceMs));
+    return created;
+}
+
+TEST(NumberedFromZeroThreads, ServeAContextAndAreAllJoinedAndDeleted) {
+    NumberingModel model;
+    EXPECT_EQ(LiveAContext(model), LY_RESULT_OK);
+    const NumberingModel::Ledger ledger = model.Record();
+    ASSERT_FALSE(ledger.started.empty());
+    EXPECT_EQ(ledger.started.front(), 0u);
+    ExpectEachStartedThreadJoinedAndDeleted(ledger);
+}
+
+// Whichever of a context's thread starts fails, the context is not made, the
+// threads started before it are joined and deleted, and nothing waits for
+// the one that never ran.
+TEST(NumberedFromZeroThreads, AFailedStartFailsTheContextCleanly) {
+    size_t startsPerContext = 0;
+    {
+        NumberingModel model;
+        ASSERT_EQ(LiveAContext(model), LY_RESULT_OK);
+        startsPerContext = model.Record().started.size();
+    }
+    ASSERT_GT(startsPerContext, 0u);
+    for (int failing = 1; failing <= static_cast<int>(startsPerContext); ++failing) {
+        SCOPED_TRACE("failing start " + std::to_string(failing));
+        NumberingModel model;
+        model.failingStart = failing;
+        EXPECT_EQ(LiveAContext(model), LY_RESULT_UNKNOWNERROR);
+        const NumberingModel::Ledger ledger = model.Record();
+        EXPECT_EQ(ledger.started.size(), static_cast<size_t>(failing - 1));
+        ExpectEachStartedThreadJoinedAndDeleted(ledger);
+    }
 }

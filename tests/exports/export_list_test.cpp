@@ -41,7 +41,9 @@ std::set<std::string> ExpectedExports() {
     names.insert("CreateContext");
     names.insert("GetContext");
     for (const char* kind : {"vtable for ", "typeinfo for ", "typeinfo name for "}) {
-        for (const char* exportedClass : {"Lyra::ILogger", "Lyra::IContext", "Lyra::ITransportLayer", "Lyra::IInteractionLayer"}) names.insert(kind + std::string(exportedClass));
+        for (const char* exportedClass :
+             {"Lyra::ILogger", "Lyra::IContext", "Lyra::ITransportLayer", "Lyra::IInteractionLayer"})
+            names.insert(kind + std::string(exportedClass));
     }
     return names;
 }
@@ -105,8 +107,10 @@ TEST(Exports, ExactlyTheOperationsAndClasses) {
     ASSERT_FALSE(actual.empty()) << "no export list at " << LYRA_EXPORTS_FILE;
     const auto expected = ExpectedExports();
     std::set<std::string> missing, extra;
-    for (const auto& name : expected) if (!actual.count(name)) missing.insert(name);
-    for (const auto& name : actual) if (!expected.count(name)) extra.insert(name);
+    for (const auto& name : expected)
+        if (!actual.count(name)) missing.insert(name);
+    for (const auto& name : actual)
+        if (!expected.count(name)) extra.insert(name);
     EXPECT_THAT(missing, ::testing::IsEmpty());
     EXPECT_THAT(extra, ::testing::IsEmpty());
 }

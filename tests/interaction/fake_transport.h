@@ -7,7 +7,7 @@
 #include <mutex>
 #include <vector>
 
-#include "context/callback_registry.h"
+#include "context/dispatch/callback_registry.h"
 #include "lyra/client.hpp"
 #include "objects/binary_stream.h"
 

@@ -6,7 +6,7 @@
 #include <condition_variable>
 #include <optional>
 
-#include "api/exceptions.h"
+#include "api/common/exceptions.h"
 #include "context/context.h"
 #include "interaction/interaction_layer.h"
 #include "objects/named_properties.h"
@@ -140,7 +140,8 @@ TEST_F(InteractionLayerTest, RequestWhileDisconnectedCompletesLaterWith28Once) {
 
 TEST_F(InteractionLayerTest, ResponseCompletesTheMatchingRequestOnce) {
     transport_->ChangeState(LY_CONNECTIONSTATE_CONNECTED);
-    ASSERT_TRUE(layer_->SendRequest(LY_REQUESTTYPE_COMMAND, Bag({{"CommandType", 14}}), deliveries_.Recorder("Result")));
+    ASSERT_TRUE(
+        layer_->SendRequest(LY_REQUESTTYPE_COMMAND, Bag({{"CommandType", 14}}), deliveries_.Recorder("Result")));
     const auto sent = SentMessages();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].messageType, LY_MESSAGETYPE_REQUEST);
@@ -275,7 +276,8 @@ TEST_F(InteractionLayerTest, AHandlerMayUnregisterItself) {
 
 TEST_F(InteractionLayerTest, MalformedFramesAreLoggedAndDropped) {
     layer_->RegisterMessageHandler(LY_MESSAGETYPE_EVENT, nullptr, deliveries_.Recorder("Tag"), false);
-    transport_->Receive(BinaryStream(std::make_shared<std::vector<unsigned char>>(std::vector<unsigned char>{1, 2, 3})));
+    transport_->Receive(
+        BinaryStream(std::make_shared<std::vector<unsigned char>>(std::vector<unsigned char>{1, 2, 3})));
     ReceiveEvent(1, 7);
     EXPECT_THAT(deliveries_.WaitFor(1), ElementsAre(7));
     bool logged = false;

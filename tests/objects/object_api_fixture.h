@@ -44,8 +44,8 @@ struct DeadHeader : ObjectHeaderBase {
 // The line the frame logs for an invalid argument.
 inline std::string InvalidArgumentLine(const std::string& function, const std::string& parameter,
                                        const std::string& detail) {
-    return "An invalid argument was passed as parameter: \"" + parameter + "\" when calling function: \"" +
-           function + "\". " + detail + " @ " + function;
+    return "An invalid argument was passed as parameter: \"" + parameter + "\" when calling function: \"" + function +
+           "\". " + detail + " @ " + function;
 }
 
 // One refused call: what it must report, and under which names.

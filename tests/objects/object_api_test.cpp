@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "api/address_text.h"
+#include "api/common/address_text.h"
 #include "objects/property_handle.h"
 #include "objects/text_format.h"
 #include "tests/objects/object_api_fixture.h"
@@ -78,8 +78,7 @@ TEST_F(ObjectApi, ChecksComeInOrderWithTheirTexts) {
          [&] { return lyFormatObjectAsText(nullptr, nullptr, &size); }},
         {"lyFormatObjectAsText", "hObject", notObject,
          [&] { return lyFormatObjectAsText(contextAsObject, nullptr, &zero); }},
-        {"lyGetObjectType", "phObjectType", "The argument was NULL.",
-         [] { return lyGetObjectType(nullptr, nullptr); }},
+        {"lyGetObjectType", "phObjectType", "The argument was NULL.", [] { return lyGetObjectType(nullptr, nullptr); }},
         {"lyGetObjectType", "hObject", "The handle must not be LY_EMPTY_HANDLE.",
          [&] { return lyGetObjectType(nullptr, &type); }},
         {"lyGetObjectTypeName", "pObjectTypeNameSize", "The argument was NULL.",

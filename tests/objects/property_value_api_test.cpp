@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "api/address_text.h"
+#include "api/common/address_text.h"
 #include "objects/property_handle.h"
 #include "tests/objects/object_api_fixture.h"
 
@@ -55,7 +55,8 @@ TEST_F(PropertyValueApi, ChecksComeInOrderWithTheirTexts) {
         {"lyGetPropertyName", "pNameSize", "The argument was NULL.",
          [] { return lyGetPropertyName(nullptr, nullptr, nullptr); }},
         {"lyGetPropertyName", "pName", nullString, [&] { return lyGetPropertyName(nullptr, nullptr, &size); }},
-        {"lyGetPropertyName", "hProperty", emptyHandle, [] {
+        {"lyGetPropertyName", "hProperty", emptyHandle,
+         [] {
              int zero = 0;
              return lyGetPropertyName(nullptr, nullptr, &zero);
          }},
@@ -65,7 +66,8 @@ TEST_F(PropertyValueApi, ChecksComeInOrderWithTheirTexts) {
          [&] { return lyGetPropertyValueType(bagAsProperty, &type); }},
         {"lyGetPropertyFlags", "pFlags", "The argument was NULL.", [] { return lyGetPropertyFlags(nullptr, nullptr); }},
         {"lyGetPropertyFlags", "hProperty",
-         "The object is no longer alive! handle: " + Lyra::FormatAddress(&dead) + ", type: Property", [&] {
+         "The object is no longer alive! handle: " + Lyra::FormatAddress(&dead) + ", type: Property",
+         [&] {
              LY_PROPERTYFLAGS flags{};
              return lyGetPropertyFlags(deadProperty, &flags);
          }},
@@ -184,26 +186,31 @@ TEST_F(PropertyValueApi, TypedGettersRefuseOtherKindsQuietly) {
     };
     // Each getter returns its result and whether its outputs stayed as they were.
     const std::vector<std::pair<LY_PROPERTYVALUETYPE, std::function<std::pair<LY_RESULT, bool>()>>> getters = {
-        {LY_PROPERTYVALUETYPE_OBJECT, [&] {
+        {LY_PROPERTYVALUETYPE_OBJECT,
+         [&] {
              LY_HANDLE object = LY_EMPTY_HANDLE;
              const LY_RESULT result = lyGetPropertyValueAsObject(property, &object);
              return std::pair{result, object == LY_EMPTY_HANDLE};
          }},
-        {LY_PROPERTYVALUETYPE_INTEGER, [&] {
+        {LY_PROPERTYVALUETYPE_INTEGER,
+         [&] {
              int value = 99;
              return std::pair{lyGetPropertyValueAsInteger(property, &value), value == 99};
          }},
-        {LY_PROPERTYVALUETYPE_REAL, [&] {
+        {LY_PROPERTYVALUETYPE_REAL,
+         [&] {
              double value = 9.5;
              return std::pair{lyGetPropertyValueAsReal(property, &value), value == 9.5};
          }},
-        {LY_PROPERTYVALUETYPE_STRING, [&] {
+        {LY_PROPERTYVALUETYPE_STRING,
+         [&] {
              char buffer[8] = "#######";
              int size = 8;
              const LY_RESULT result = lyGetPropertyValueAsString(property, buffer, &size);
              return std::pair{result, size == 8 && std::string(buffer) == "#######"};
          }},
-        {LY_PROPERTYVALUETYPE_BLOB, [&] {
+        {LY_PROPERTYVALUETYPE_BLOB,
+         [&] {
              unsigned char buffer[2] = {7, 7};
              int size = 2;
              const LY_RESULT result = lyGetPropertyValueAsBlob(property, buffer, &size);

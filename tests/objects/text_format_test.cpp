@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "api/address_text.h"
+#include "api/common/address_text.h"
 #include "objects/property.h"
 #include "objects/property_bag.h"
 #include "tests/objects/test_object.h"
@@ -51,8 +51,8 @@ TEST_F(TextFormatTest, NestedBagFormatsAsEightLines) {
     inner->CreateProperty("c", LY_PROPERTYFLAG_NONE)->SetStringValue("x");
     const LY_HANDLE handle = outer->GetHandle();
 
-    EXPECT_EQ(FormatObjectAsString(*outer), Head(*outer) + "\n{\n  a: 5\n  b: " + Head(*inner) +
-                                                "\n    {\n      c: \"x\"\n    }\n}");
+    EXPECT_EQ(FormatObjectAsString(*outer),
+              Head(*outer) + "\n{\n  a: 5\n  b: " + Head(*inner) + "\n    {\n      c: \"x\"\n    }\n}");
     EXPECT_EQ(Head(*outer).substr(0, 16), "PropertyBag #1 @");
     EXPECT_EQ(Head(*inner).substr(0, 16), "PropertyBag #0 @");
     Lyra::ObjectFromHandle(handle)->ReleaseHandle();
@@ -132,9 +132,9 @@ TEST_F(TextFormatTest, CyclesAreCutAtTheFirstRepetition) {
     bag->CreateProperty("inner", LY_PROPERTYFLAG_NONE)->SetObjectValue(inner);
     inner->CreateProperty("back", LY_PROPERTYFLAG_NONE)->SetObjectValue(bag);
 
-    EXPECT_EQ(FormatObjectAsString(*bag), Head(*bag) + "\n{\n  self: " + Head(*bag) + " (cycle)\n  again: " +
-                                              Head(*bag) + " (cycle)\n  inner: " + Head(*inner) +
-                                              "\n    {\n      back: " + Head(*bag) + " (cycle)\n    }\n}");
+    EXPECT_EQ(FormatObjectAsString(*bag),
+              Head(*bag) + "\n{\n  self: " + Head(*bag) + " (cycle)\n  again: " + Head(*bag) +
+                  " (cycle)\n  inner: " + Head(*inner) + "\n    {\n      back: " + Head(*bag) + " (cycle)\n    }\n}");
     // The same object twice side by side is no cycle.
     auto shared = Bag();
     auto holder = Bag();
@@ -157,8 +157,7 @@ TEST_F(TextFormatTest, NestingStopsAtTheLimit) {
     const std::string text = FormatObjectAsString(*chain.front());
     EXPECT_EQ(Count(text, "{"), Lyra::kMaxFormatNesting);
     EXPECT_EQ(Count(text, "}"), Lyra::kMaxFormatNesting);
-    EXPECT_NE(text.find("next: " + Head(*chain[Lyra::kMaxFormatNesting]) + " (nested too deep)\n"),
-              std::string::npos);
+    EXPECT_NE(text.find("next: " + Head(*chain[Lyra::kMaxFormatNesting]) + " (nested too deep)\n"), std::string::npos);
     EXPECT_EQ(text.find(Head(*chain[Lyra::kMaxFormatNesting + 1])), std::string::npos);
 }
 

@@ -17,9 +17,9 @@ TEST(PosixSessionId, ParsedFromTheKernelsText) {
         const char* text;
         std::optional<uint32_t> id;
     } cases[] = {
-        {"1", 1u},           {"42\n", 42u},           {"0", 0u},           {"4294967294", 4294967294u},
-        {"4294967295", {}},  {"4294967296", {}},      {"", {}},            {"\n", {}},
-        {"-1", {}},          {" 1", {}},              {"1 ", {}},          {"abc", {}},
+        {"1", 1u},          {"42\n", 42u},      {"0", 0u},  {"4294967294", 4294967294u},
+        {"4294967295", {}}, {"4294967296", {}}, {"", {}},   {"\n", {}},
+        {"-1", {}},         {" 1", {}},         {"1 ", {}}, {"abc", {}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Lyra::Platform::ParseSessionId(c.text), c.id) << '"' << c.text << '"';

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <string>
 
-#include "api/exceptions.h"
-#include "context/event.h"
+#include "api/common/exceptions.h"
+#include "environment/event.h"
 #include "environment/thread.h"
 #include "lyra/client.h"
 #include "platform/platform.h"

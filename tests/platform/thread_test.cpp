@@ -3,7 +3,7 @@
 
 #include <atomic>
 
-#include "context/event.h"
+#include "environment/event.h"
 #include "platform/platform.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "context/event.h"
+#include "environment/event.h"
 #include "platform/platform.h"
 
 namespace {
@@ -26,7 +26,8 @@ struct NamingThread {
 void NameSelfUntilStopped(void* argument) {
     // The thread's own reference: it still touches the event when its
     // waiter has already woken and let go of the object.
-    const std::unique_ptr<std::shared_ptr<NamingThread>> reference(static_cast<std::shared_ptr<NamingThread>*>(argument));
+    const std::unique_ptr<std::shared_ptr<NamingThread>> reference(
+        static_cast<std::shared_ptr<NamingThread>*>(argument));
     NamingThread& thread = **reference;
     const uint32_t self = Lyra::Platform::CurrentThreadId();
     while (!thread.stop) {
@@ -97,7 +98,8 @@ TEST(Win32ThreadName, ConcurrentNamingLeavesCppExceptionsAlone) {
     };
     const auto everyoneNamedSince = [&](const std::vector<int>& start, int count) {
         const auto now = namingsOf();
-        for (size_t i = 0; i < now.size(); ++i) if (now[i] < start[i] + count) return false;
+        for (size_t i = 0; i < now.size(); ++i)
+            if (now[i] < start[i] + count) return false;
         return true;
     };
     const std::vector<int> start = namingsOf();

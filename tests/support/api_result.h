@@ -2,7 +2,7 @@
 // returns normally.
 #pragma once
 
-#include "api/exceptions.h"
+#include "api/common/exceptions.h"
 #include "lyra/client.h"
 
 namespace LyraTest {

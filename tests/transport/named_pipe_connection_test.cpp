@@ -14,6 +14,7 @@
 #include "transport/frame_format.h"
 #include "transport/frame_writer.h"
 #include "transport/named_pipe.h"
+#include "transport/named_pipe_connection.h"
 
 #ifdef __linux__
 #include <filesystem>
@@ -82,7 +83,8 @@ TEST_F(TransportTest, OversizedFrameDropsTheConnectionAndReconnects) {
     EXPECT_TRUE(first->WaitUntilClientClosed(kWaitMs));
     EXPECT_TRUE(engine_.WaitForConnection(1, kWaitMs));
     EXPECT_TRUE(frames_.WaitFor({"before"}, kWaitMs));
-    EXPECT_TRUE(Logged(LY_LOGLEVEL_ERROR, "NamedPipe", "Received a frame larger than 16777216 bytes; closing the connection."));
+    EXPECT_TRUE(
+        Logged(LY_LOGLEVEL_ERROR, "NamedPipe", "Received a frame larger than 16777216 bytes; closing the connection."));
 }
 
 TEST_F(TransportTest, FramesReadBeforeTheEngineClosesAreStillDelivered) {
@@ -187,3 +189,11 @@ TEST_F(TransportTest, LibraryThreadsCarryTheirNames) {
     EXPECT_EQ(counts, once) << ::testing::PrintToString(expected);
 }
 #endif
+
+TEST(NamedPipeConnection, WithoutAnOwnerLogsUnderItsBareName) {
+    ScopedEnvironment environment;
+    ASSERT_EQ(environment.result, LY_RESULT_OK);
+    Lyra::NamedPipeConnection connection(nullptr, "Lyra_Unowned");
+    connection.Close();
+    EXPECT_TRUE(environment.log.Contains(LY_LOGLEVEL_INFO, "NamedPipeConnection", "Closing named pipe connection..."));
+}

@@ -77,17 +77,14 @@ TEST_P(ClientModeTest, ConnectCarriesTheClientAndTheLiteralTable) {
 
 INSTANTIATE_TEST_SUITE_P(
     Params, ClientModeTest,
-    ::testing::Values(ClientModeCase{"None", [](Lyra::PropertyBag&) {}, 1},
-                      ClientModeCase{"String",
-                                     [](Lyra::PropertyBag& bag) {
-                                         Lyra::FindOrCreateProperty(bag, "ClientMode").SetStringValue("7");
-                                     },
-                                     1},
-                      ClientModeCase{"Integer",
-                                     [](Lyra::PropertyBag& bag) {
-                                         Lyra::FindOrCreateProperty(bag, "ClientMode").SetIntegerValue(7);
-                                     },
-                                     7}),
+    ::testing::Values(
+        ClientModeCase{"None", [](Lyra::PropertyBag&) {}, 1},
+        ClientModeCase{
+            "String", [](Lyra::PropertyBag& bag) { Lyra::FindOrCreateProperty(bag, "ClientMode").SetStringValue("7"); },
+            1},
+        ClientModeCase{"Integer",
+                       [](Lyra::PropertyBag& bag) { Lyra::FindOrCreateProperty(bag, "ClientMode").SetIntegerValue(7); },
+                       7}),
     [](const ::testing::TestParamInfo<ClientModeCase>& info) { return std::string(info.param.name); });
 
 class PipeNameTest : public ConnectorTest, public ::testing::WithParamInterface<std::string> {};
@@ -134,7 +131,8 @@ TEST(ConnectorPipe, NameIsThePrefixAndTheSessionId) {
     uint32_t session = 0;
     Lyra::Platform::SessionIdOfProcess(Lyra::Platform::CurrentProcessId(), &session);
     EXPECT_EQ(std::string(Lyra::LY_CONNECTOR_PIPE_PREFIX).size(), 34u);
-    EXPECT_EQ(Lyra::ConnectorPipeName(), std::string("\\\\.\\pipe\\VARNO_Connector_Pipe_1.1_") + std::to_string(session));
+    EXPECT_EQ(Lyra::ConnectorPipeName(),
+              std::string("\\\\.\\pipe\\VARNO_Connector_Pipe_1.1_") + std::to_string(session));
 }
 
 TEST(ConnectorPipe, ErrorTexts) {
@@ -145,10 +143,12 @@ TEST(ConnectorPipe, ErrorTexts) {
 }
 
 TEST(ConnectorPipe, VersionTextIsReadLikeStoi) {
+    // clang-format off
     const std::pair<const char*, std::optional<int>> cases[] = {
         {"1", 1},     {" 1x", 1},         {"+1", 1},           {"-1", -1},          {"abc", std::nullopt},
         {"", std::nullopt}, {"2147483647", 2147483647}, {"2147483648", std::nullopt}, {"x1", std::nullopt},
     };
+    // clang-format on
     for (const auto& [text, expected] : cases) EXPECT_EQ(Lyra::ParseDecimalInt(text), expected) << '"' << text << '"';
 }
 

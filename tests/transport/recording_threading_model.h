@@ -5,6 +5,7 @@
 #include <atomic>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 
 #include "environment/builtin_threading_model.h"
 #include "lyra/client.h"
@@ -35,12 +36,12 @@ private:
 
     static uint32_t Create(LY_THREADENTRY entry, void* argument, void* userParam) {
         RecordingThreadingModel& self = Self(userParam);
-        if (self.failCountdown_ > 0 && --self.failCountdown_ == 0) return 0;
+        if (self.failCountdown_ > 0 && --self.failCountdown_ == 0) throw std::runtime_error("no thread this time");
         const uint32_t id = self.builtin_.CreateThreadCallback(entry, argument, self.builtin_.UserParam);
         std::lock_guard lock(self.mutex_);
         // The OS may give an ended thread's id to a new one.
         self.joined_.erase(id);
-        if (id != 0) self.created_.insert(id);
+        self.created_.insert(id);
         return id;
     }
     static uint32_t CurrentThreadId(void* userParam) {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "context/callback_handler.h"
 #include "context/context.h"
+#include "context/dispatch/callback_handler.h"
 #include "lyra/client.h"
 #include "objects/binary_stream.h"
 #include "tests/support/log_capture.h"

@@ -123,9 +123,9 @@ LyraSim::Bytes OversizedReply() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Replies, UnusableReplyTest,
-                         ::testing::Values(Reply::WithText("abc"), Reply::WithText(""),
-                                           Reply::WithText("99999999999"), Reply::Closed(),
-                                           Reply::WithRaw(OversizedReply()), Reply::WithRaw({3, 0, 0, 0, '1'})));
+                         ::testing::Values(Reply::WithText("abc"), Reply::WithText(""), Reply::WithText("99999999999"),
+                                           Reply::Closed(), Reply::WithRaw(OversizedReply()),
+                                           Reply::WithRaw({3, 0, 0, 0, '1'})));
 
 TEST_F(TransportTest, UnansweredMinorVersionDelaysConnectByTheWait) {
     engine_.SetReply("GET_MINORVERSION", Reply::Held());

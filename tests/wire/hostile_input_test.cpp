@@ -4,7 +4,7 @@
 // deeply (or in a cycle) are refused when written or copied.
 #include <gtest/gtest.h>
 
-#include "api/exceptions.h"
+#include "api/common/exceptions.h"
 #include "objects/message.h"
 #include "objects/named_properties.h"
 #include "objects/notification.h"
@@ -171,8 +171,7 @@ TEST_F(HostileInputTest, StateChangedNotificationsWithoutDataAreRefused) {
         Bytes bytes;
         LY_RESULT result;
     } cases[] = {
-        {"empty data", WireBytes().U32(2).Str("NotificationType").Int(1).Str("Data").Empty().Get(),
-         LY_RESULT_NOTFOUND},
+        {"empty data", WireBytes().U32(2).Str("NotificationType").Int(1).Str("Data").Empty().Get(), LY_RESULT_NOTFOUND},
         {"no data", WireBytes().U32(1).Str("NotificationType").Int(1).Get(), LY_RESULT_NOTFOUND},
         {"type not an integer", WireBytes().U32(2).Str("NotificationType").Empty().Str("Data").Typed(2).U32(0).Get(),
          LY_RESULT_INVALIDPROPERTYTYPE},
@@ -181,9 +180,8 @@ TEST_F(HostileInputTest, StateChangedNotificationsWithoutDataAreRefused) {
     };
     for (const auto& c : cases) {
         BinaryStream stream(std::make_shared<Bytes>(c.bytes));
-        EXPECT_EQ(LyraTest::ResultOf([&] {
-                      Lyra::DeserializeObject(context, LY_INTERACTIONOBJECTTYPE_NOTIFICATION, stream);
-                  }),
+        EXPECT_EQ(LyraTest::ResultOf(
+                      [&] { Lyra::DeserializeObject(context, LY_INTERACTIONOBJECTTYPE_NOTIFICATION, stream); }),
                   c.result)
             << c.name;
     }

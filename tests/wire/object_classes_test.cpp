@@ -11,10 +11,12 @@
 #include "objects/message.h"
 #include "objects/named_properties.h"
 #include "objects/notification.h"
+#include "objects/object_reader.h"
 #include "objects/property.h"
 #include "objects/property_bag.h"
 #include "objects/state_bag.h"
 #include "tests/support/log_capture.h"
+#include "tests/wire/wire_bytes.h"
 #include "tests/wire/wire_context.h"
 
 namespace {
@@ -54,6 +56,7 @@ protected:
 };
 
 TEST_F(ObjectClassesTest, TypesTagsAndBuiltInProperties) {
+    // clang-format off
     const std::vector<ClassCase> cases = {
         {Lyra::Behavior::Create(context, LY_BEHAVIORTYPE_PANNABLE), LY_INTERACTIONOBJECTTYPE_BEHAVIOR, 0x305D0005,
          "Behavior", {{100, kBuiltIn}, {9, kBuiltIn}}},
@@ -71,6 +74,7 @@ TEST_F(ObjectClassesTest, TypesTagsAndBuiltInProperties) {
         {Lyra::MessageHeader::Create(context, LY_MESSAGETYPE_EVENT), LY_INTERACTIONOBJECTTYPE_MESSAGEHEADER,
          0x30DD9681, "MessageHeader", {{95, kBuiltIn}, {93, kBuiltIn}}},
     };
+    // clang-format on
     for (const ClassCase& c : cases) {
         EXPECT_EQ(c.object->GetType(), c.type) << c.typeName;
         EXPECT_EQ(c.object->GetTypeName(), c.typeName);
@@ -185,6 +189,24 @@ TEST_F(ObjectClassesTest, NotificationsShareTheirDataUnlessTheStateChanged) {
     EXPECT_NE(stateBag, data);
     EXPECT_EQ(stateBag->GetType(), LY_INTERACTIONOBJECTTYPE_STATEBAG);
     EXPECT_EQ(std::static_pointer_cast<Lyra::StateBag>(stateBag)->statePath->GetStringValue(), "eyeTracking.state");
+}
+
+// Received bytes go through the reader; what they made is read through the
+// entry points, as an application sees it.
+TEST_F(ObjectClassesTest, NotificationDataThatArrivedEmptyIsAnObjectValueHoldingNothing) {
+    LyraTest::ScopedEnvironment environment;
+    ASSERT_EQ(environment.result, LY_RESULT_OK);
+    Lyra::BinaryStream stream(std::make_shared<LyraTest::Bytes>(
+        LyraTest::WireBytes().U32(2).Str("NotificationType").Int(7).Str("Data").Empty().Get()));
+    const auto notification = Lyra::DeserializeObject(context, LY_INTERACTIONOBJECTTYPE_NOTIFICATION, stream);
+    lyProperty* data = nullptr;
+    ASSERT_EQ(lyGetProperty(notification->InternalGetHandle(), &data, "Data"), LY_RESULT_OK);
+    LY_PROPERTYVALUETYPE type = LY_PROPERTYVALUETYPE_EMPTY;
+    EXPECT_EQ(lyGetPropertyValueType(data, &type), LY_RESULT_OK);
+    EXPECT_EQ(type, LY_PROPERTYVALUETYPE_OBJECT);
+    LY_HANDLE object = LY_EMPTY_HANDLE;
+    EXPECT_EQ(lyGetPropertyValueAsObject(data, &object), LY_RESULT_NOTFOUND);
+    EXPECT_EQ(object, LY_EMPTY_HANDLE);
 }
 
 // The library's own context finds every class through its factory table.

@@ -2,7 +2,7 @@
 // kind of object and value read back the way it was written.
 #include <gtest/gtest.h>
 
-#include "api/exceptions.h"
+#include "api/common/exceptions.h"
 #include "objects/async_data.h"
 #include "objects/behavior.h"
 #include "objects/bounds.h"
@@ -74,8 +74,7 @@ TEST_F(ObjectFormatTest, SmallObjectsSerializeToTheExpectedBytes) {
     list->CreateProperty("", LY_PROPERTYFLAG_NONE)->SetStringValue("y");
     const auto holder = Bag();
     Lyra::SetObjectProperty(*holder, "L", list);
-    EXPECT_EQ(Serialized(*holder),
-              WireBytes().U32(1).Str("L").U32(2).Typed(5).Str("x").Typed(5).Str("y").Get());
+    EXPECT_EQ(Serialized(*holder), WireBytes().U32(1).Str("L").U32(2).Typed(5).Str("x").Typed(5).Str("y").Get());
 
     // Literal names go by index; an object value holding nothing is empty.
     const auto behavior = Lyra::Behavior::Create(context, LY_BEHAVIORTYPE_ACTIVATABLE);
@@ -98,6 +97,7 @@ TEST_F(ObjectFormatTest, ValuesOfEveryKindSerializeToTheExpectedBytes) {
     auto keyed = Bag(LY_PROPERTYBAGTYPE_OBJECT, true);
     Lyra::FindOrCreateProperty(*keyed, "key").SetIntegerValue(1);
     Lyra::SetObjectProperty(*bag, "k", keyed);
+    // clang-format off
     EXPECT_EQ(Serialized(*bag), WireBytes()
                                     .U32(6)
                                     .Str("r").Typed(4).F64(2.5)
@@ -107,10 +107,12 @@ TEST_F(ObjectFormatTest, ValuesOfEveryKindSerializeToTheExpectedBytes) {
                                     .Str("o").Typed(2).U32(1).Str("n").Int(-2)
                                     .Str("k").U32(1).Int(1)
                                     .Get());
+    // clang-format on
 }
 
 TEST_F(ObjectFormatTest, NewMessageSerializesToItsHeaderAndEmptyBody) {
     const auto message = Lyra::Message::Create(context, LY_MESSAGETYPE_QUERY);
+    // clang-format off
     EXPECT_EQ(Serialized(*message), WireBytes()
                                         .U32(2)
                                         .Literal(0).Typed(2).U32(2)
@@ -118,6 +120,7 @@ TEST_F(ObjectFormatTest, NewMessageSerializesToItsHeaderAndEmptyBody) {
                                         .Literal(93).Empty()
                                         .Literal(1).Empty()
                                         .Get());
+    // clang-format on
 }
 
 // Header names by index; metadata names are own names, written as strings.
@@ -129,6 +132,7 @@ TEST_F(ObjectFormatTest, RequestCarryingACommandIs148Bytes) {
     Lyra::SetObjectProperty(*message->GetHeader(), "Metadata", metadata);
     message->body->SetObjectValue(Lyra::Command::Create(context, LY_COMMANDTYPE_LAUNCHCONFIGURATIONTOOL));
 
+    // clang-format off
     const Bytes expected = WireBytes()
                                .U32(2)
                                .Literal(0).Typed(2).U32(2)
@@ -140,11 +144,13 @@ TEST_F(ObjectFormatTest, RequestCarryingACommandIs148Bytes) {
                                .Literal(97).Int(14)
                                .Literal(9).Empty()
                                .Get();
+    // clang-format on
     EXPECT_EQ(expected.size(), 148u);
     EXPECT_EQ(Serialized(*message), expected);
 }
 
 TEST_F(ObjectFormatTest, ReaderTurnsNamesListsAndIndexNamesIntoBags) {
+    // clang-format off
     const auto bag = Read(WireBytes()
                               .U32(5)
                               .Str("zero").U32(0)
@@ -153,6 +159,7 @@ TEST_F(ObjectFormatTest, ReaderTurnsNamesListsAndIndexNamesIntoBags) {
                               .Str("dup").Int(2)
                               .Literal(97).Int(3)
                               .Get());
+    // clang-format on
     EXPECT_EQ(Describe(*bag), "{zero=[],negative=[],dup=i1,dup=i2,CommandType=i3}");
     for (const Property* property : bag->GetProperties()) {
         EXPECT_EQ(property->literalIndex, Lyra::LY_NO_LITERAL_INDEX);
@@ -205,8 +212,8 @@ TEST_F(ObjectFormatTest, EveryClassRoundTrips) {
     auto message = Lyra::Message::Create(context, LY_MESSAGETYPE_NOTIFICATION);
     message->body->SetObjectValue(asyncData);
 
-    const std::vector<std::shared_ptr<IInteractionObject>> objects = {
-        bounds, behavior, command, stateBag, notification, asyncData, header, message};
+    const std::vector<std::shared_ptr<IInteractionObject>> objects = {bounds,       behavior,  command, stateBag,
+                                                                      notification, asyncData, header,  message};
     for (const auto& object : objects) {
         const auto copy = RoundTrip(*object);
         EXPECT_EQ(Describe(*copy), Describe(*object)) << object->GetTypeName();

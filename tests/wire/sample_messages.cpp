@@ -1,7 +1,7 @@
 #include "tests/wire/sample_messages.h"
 
-#include "objects/bounds.h"
 #include "objects/behavior.h"
+#include "objects/bounds.h"
 #include "objects/command.h"
 #include "objects/message.h"
 #include "objects/named_properties.h"

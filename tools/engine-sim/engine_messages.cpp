@@ -3,9 +3,9 @@
 #include "objects/binary_stream.h"
 #include "objects/message.h"
 #include "objects/named_properties.h"
-#include "objects/property_copy.h"
 #include "objects/property.h"
 #include "objects/property_bag.h"
+#include "objects/property_copy.h"
 
 namespace LyraSim {
 namespace {
@@ -58,7 +58,23 @@ Bytes EngineMessages::Response(int requestId, int result, const Lyra::IInteracti
 Bytes EngineMessages::Unsolicited(LY_MESSAGETYPE messageType, int serialNumber, int id) const {
     auto body = context_->CreatePropertyBag();
     Lyra::FindOrCreateProperty(*body, "Id").SetIntegerValue(id);
+    if (messageType == LY_MESSAGETYPE_NOTIFICATION) {
+        Lyra::FindOrCreateProperty(*body, "Type").SetIntegerValue(LY_INTERACTIONOBJECTTYPE_NOTIFICATION);
+        Lyra::SetObjectProperty(*body, "Data", StateChanged(id));
+    }
     return Serialize(messageType, "SerialNumber", serialNumber, body);
+}
+
+std::shared_ptr<Lyra::IInteractionObject> EngineMessages::StateChanged(int id) const {
+    auto value = context_->CreatePropertyBag();
+    Lyra::FindOrCreateProperty(*value, "Id").SetIntegerValue(id);
+    auto state = context_->CreatePropertyBag();
+    Lyra::SetStringProperty(*state, "StatePath", kNotifiedStatePath);
+    Lyra::SetObjectProperty(*state, "Data", value);
+    auto notification = context_->CreatePropertyBag();
+    Lyra::FindOrCreateProperty(*notification, "NotificationType").SetIntegerValue(LY_NOTIFICATIONTYPE_STATECHANGED);
+    Lyra::SetObjectProperty(*notification, "Data", state);
+    return notification;
 }
 
 Bytes EngineMessages::Serialize(LY_MESSAGETYPE messageType, const char* numberName, int number,

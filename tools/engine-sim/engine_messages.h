@@ -35,12 +35,18 @@ public:
     Bytes Response(int requestId, int result, const Lyra::IInteractionObject* data) const;
 
     // A query, event or notification: "Metadata" {"SerialNumber"}, body
-    // {"Id"}. The body has no "Type" and "Data": the library does not know
-    // the query and interaction-event classes yet and would drop such a
-    // message, so handlers read "Id" from the asynchronous data itself.
+    // {"Id"}. A query or event body has no "Type" and "Data": the library
+    // does not know the query and interaction-event classes yet and would
+    // drop such a message, so handlers read "Id" from the asynchronous data
+    // itself. A notification's body also has "Type" 10 and "Data", a state
+    // change of kNotifiedStatePath whose value is {"Id"}.
     Bytes Unsolicited(LY_MESSAGETYPE messageType, int serialNumber, int id) const;
 
+    static constexpr const char* kNotifiedStatePath = "simulator.notification";
+
 private:
+    std::shared_ptr<Lyra::IInteractionObject> StateChanged(int id) const;
+
     Bytes Serialize(LY_MESSAGETYPE messageType, const char* numberName, int number,
                     const std::shared_ptr<Lyra::IInteractionObject>& body) const;
 

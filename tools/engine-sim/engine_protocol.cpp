@@ -35,9 +35,8 @@ struct EngineProtocol::Session {
 EngineProtocol::EngineProtocol(EngineSimulator& engine, std::shared_ptr<Lyra::IContext> context, Observer observer)
     : engine_(engine), messages_(std::move(context)), observer_(std::move(observer)) {
     sender_ = std::thread([this] { RunSender(); });
-    engine_.SetConnectionObserver([this](const std::shared_ptr<SimConnection>& connection, const std::string& clientId) {
-        OnConnection(connection, clientId);
-    });
+    engine_.SetConnectionObserver([this](const std::shared_ptr<SimConnection>& connection,
+                                         const std::string& clientId) { OnConnection(connection, clientId); });
 }
 
 EngineProtocol::~EngineProtocol() {
@@ -100,9 +99,8 @@ void EngineProtocol::OnConnection(const std::shared_ptr<SimConnection>& connecti
     auto session = std::make_shared<Session>();
     session->connection = connection;
     session->clientId = clientId;
-    connection->SetFrameHandler([this, session](SimConnection& from, const Bytes& payload) {
-        OnFrame(session, from, payload);
-    });
+    connection->SetFrameHandler(
+        [this, session](SimConnection& from, const Bytes& payload) { OnFrame(session, from, payload); });
     bool greetOnConnection = false;
     {
         std::lock_guard lock(mutex_);

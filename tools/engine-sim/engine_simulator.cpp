@@ -4,8 +4,8 @@
 #include <span>
 
 #include "objects/binary_stream.h"
-#include "transport/connector_pipe.h"
 #include "tools/engine-sim/sim_pipes.h"
+#include "transport/connector_pipe.h"
 #include "transport/frame_splitter.h"
 #include "transport/frame_writer.h"
 
@@ -119,7 +119,8 @@ std::shared_ptr<SimConnection> EngineSimulator::WaitForConnection(size_t index, 
         if (!changed_.wait_until(lock, deadline, [&] { return connections_.size() > index; })) return nullptr;
         connection = connections_[index];
     }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     return connection->WaitUntilOpen(static_cast<uint32_t>(std::max<int64_t>(0, left.count()))) ? connection : nullptr;
 }
 
@@ -174,8 +175,10 @@ std::optional<Bytes> EngineSimulator::AnswerTo(const Bytes& request, Reply& repl
     const auto found = replies_.find(query);
     reply = found == replies_.end() ? Reply::Closed() : found->second;
     switch (reply.kind) {
-        case Reply::Kind::Text: return Lyra::BuildFrame(TextPayload(reply.text));
-        case Reply::Kind::Raw: return reply.raw;
+        case Reply::Kind::Text:
+            return Lyra::BuildFrame(TextPayload(reply.text));
+        case Reply::Kind::Raw:
+            return reply.raw;
         case Reply::Kind::MessagePipes: {
             const std::string baseName = "\\\\.\\pipe\\lyra-sim-" + std::to_string(Lyra::Platform::CurrentProcessId()) +
                                          "-" + std::to_string(nextPipeNumber_++);
@@ -191,7 +194,8 @@ std::optional<Bytes> EngineSimulator::AnswerTo(const Bytes& request, Reply& repl
             return Lyra::BuildFrame(TextPayload(baseName));
         }
         case Reply::Kind::Close:
-        case Reply::Kind::Hold: return std::nullopt;
+        case Reply::Kind::Hold:
+            return std::nullopt;
     }
     return std::nullopt;
 }

@@ -196,7 +196,7 @@ int main(int argc, char** argv) {
         }
         engine.Stop();
     }
-    console.Line(std::to_string(engine.Requests().size()) + " connector requests, " + std::to_string(engine.ConnectionCount()) +
-                 " connections");
+    console.Line(std::to_string(engine.Requests().size()) + " connector requests, " +
+                 std::to_string(engine.ConnectionCount()) + " connections");
     return 0;
 }

@@ -10,12 +10,23 @@ namespace {
 
 void WriteValue(std::ostream& line, const Lyra::Property& property) {
     switch (property.valueType) {
-        case LY_PROPERTYVALUETYPE_INTEGER: line << property.ReadIntegerUnchecked(); return;
-        case LY_PROPERTYVALUETYPE_REAL: line << property.ReadRealUnchecked(); return;
-        case LY_PROPERTYVALUETYPE_STRING: line << property.ReadStringUnchecked(); return;
-        case LY_PROPERTYVALUETYPE_OBJECT: line << "{object}"; return;
-        case LY_PROPERTYVALUETYPE_BLOB: line << "{blob}"; return;
-        case LY_PROPERTYVALUETYPE_EMPTY: return;
+        case LY_PROPERTYVALUETYPE_INTEGER:
+            line << property.ReadIntegerUnchecked();
+            return;
+        case LY_PROPERTYVALUETYPE_REAL:
+            line << property.ReadRealUnchecked();
+            return;
+        case LY_PROPERTYVALUETYPE_STRING:
+            line << property.ReadStringUnchecked();
+            return;
+        case LY_PROPERTYVALUETYPE_OBJECT:
+            line << "{object}";
+            return;
+        case LY_PROPERTYVALUETYPE_BLOB:
+            line << "{blob}";
+            return;
+        case LY_PROPERTYVALUETYPE_EMPTY:
+            return;
     }
 }
 
@@ -52,10 +63,14 @@ std::string SentLine(const EngineProtocol::Sent& sent) {
 
 const char* MessageTypeWord(LY_MESSAGETYPE messageType) {
     switch (messageType) {
-        case LY_MESSAGETYPE_QUERY: return "queries";
-        case LY_MESSAGETYPE_EVENT: return "events";
-        case LY_MESSAGETYPE_NOTIFICATION: return "notifications";
-        default: return "messages";
+        case LY_MESSAGETYPE_QUERY:
+            return "queries";
+        case LY_MESSAGETYPE_EVENT:
+            return "events";
+        case LY_MESSAGETYPE_NOTIFICATION:
+            return "notifications";
+        default:
+            return "messages";
     }
 }
 

@@ -65,8 +65,8 @@ void SimConnection::ReadFrames(PipeHandle input) {
             break;
         }
         std::vector<Lyra::FramePayload> frames;
-        const bool intact = splitter.Feed(std::span<const uint8_t>(buffer.data(), count), frames) ==
-                            Lyra::FrameSplitter::Result::Ok;
+        const bool intact =
+            splitter.Feed(std::span<const uint8_t>(buffer.data(), count), frames) == Lyra::FrameSplitter::Result::Ok;
         {
             std::lock_guard lock(mutex_);
             received_.insert(received_.end(), frames.begin(), frames.end());

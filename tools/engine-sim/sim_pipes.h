@@ -3,11 +3,7 @@
 
 #include <cstdint>
 
-#ifdef _WIN32
-#include "platform/win32/pipe_server.h"
-#else
-#include "platform/posix/pipe_server.h"
-#endif
+#include "platform/pipe_server.h"
 
 namespace LyraSim {
 

@@ -1,4 +1,4 @@
-#include "api/exceptions.h"
+#include "api/common/exceptions.h"
 
 namespace Lyra {
 

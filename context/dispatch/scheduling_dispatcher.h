@@ -6,8 +6,8 @@
 #include <string>
 #include <utility>
 
-#include "context/dispatcher.h"
-#include "context/scheduler.h"
+#include "context/dispatch/dispatcher.h"
+#include "context/dispatch/scheduler.h"
 
 namespace Lyra {
 

@@ -35,8 +35,7 @@ namespace Lyra {
 std::string BuildInvalidArgumentMessage(const std::string& functionName, const std::string& parameterName,
                                         const std::string& detail);
 
-[[noreturn]] void ThrowInvalidArgument(const char* functionName, const char* parameterName,
-                                       const std::string& detail);
+[[noreturn]] void ThrowInvalidArgument(const char* functionName, const char* parameterName, const std::string& detail);
 
 // Raises a nested operation's failure so the outer entry point returns it.
 inline bool ThrowIfFailed(LY_RESULT result) {

@@ -1,9 +1,11 @@
-// Commands reach the engine through their context's interaction layer.
+// Commands reach the engine through their context's interaction layer,
+// which they know only by its interface.
+#include "objects/command.h"
+
 #include <stdexcept>
 
 #include "environment/thread_hooks.h"
 #include "lyra/client.hpp"
-#include "objects/command.h"
 
 namespace Lyra {
 

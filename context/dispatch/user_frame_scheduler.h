@@ -2,7 +2,7 @@
 
 #include <concurrentqueue/concurrentqueue.h>
 
-#include "context/scheduler.h"
+#include "context/dispatch/scheduler.h"
 
 namespace Lyra {
 

@@ -6,7 +6,7 @@
 #include <map>
 #include <utility>
 
-#include "context/work_item_store.h"
+#include "context/dispatch/work_item_store.h"
 
 namespace Lyra {
 

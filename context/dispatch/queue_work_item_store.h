@@ -3,7 +3,7 @@
 #include <list>
 #include <utility>
 
-#include "context/work_item_store.h"
+#include "context/dispatch/work_item_store.h"
 
 namespace Lyra {
 

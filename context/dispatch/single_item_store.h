@@ -5,7 +5,7 @@
 #include <optional>
 #include <utility>
 
-#include "context/work_item_store.h"
+#include "context/dispatch/work_item_store.h"
 
 namespace Lyra {
 

@@ -1,4 +1,4 @@
-#include "context/event.h"
+#include "environment/event.h"
 
 #include <chrono>
 

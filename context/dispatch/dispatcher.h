@@ -11,9 +11,9 @@
 #include <string>
 #include <utility>
 
-#include "context/event.h"
-#include "context/queue_work_item_store.h"
-#include "context/work_item_store.h"
+#include "context/dispatch/queue_work_item_store.h"
+#include "context/dispatch/work_item_store.h"
+#include "environment/event.h"
 #include "environment/thread.h"
 #include "platform/platform.h"
 

@@ -1,4 +1,4 @@
-#include "api/address_text.h"
+#include "api/common/address_text.h"
 
 #include <cstdint>
 

@@ -1,19 +1,21 @@
 #include <memory>
 
-#include "context/custom_scheduler.h"
-#include "context/direct_call_scheduler.h"
-#include "context/user_frame_scheduler.h"
+#include "context/dispatch/custom_scheduler.h"
+#include "context/dispatch/direct_call_scheduler.h"
+#include "context/dispatch/user_frame_scheduler.h"
 
 namespace Lyra {
 
 std::shared_ptr<IScheduler> CreateScheduler(const LY_SCHEDULINGMODEL& model) {
     switch (model.Mode) {
-        case LY_SCHEDULINGMODE_USERFRAME: return std::make_shared<UserFrameScheduler>();
+        case LY_SCHEDULINGMODE_USERFRAME:
+            return std::make_shared<UserFrameScheduler>();
         case LY_SCHEDULINGMODE_CUSTOM:
             // Without a callback there is nowhere to hand the jobs; run them directly.
             if (model.ScheduleCallback == nullptr) return std::make_shared<DirectCallScheduler>();
             return std::make_shared<CustomScheduler>(&model);
-        default: return std::make_shared<DirectCallScheduler>();
+        default:
+            return std::make_shared<DirectCallScheduler>();
     }
 }
 

@@ -1,9 +1,9 @@
-#include "api/size_protocol.h"
+#include "api/common/size_protocol.h"
 
 #include <cstring>
 #include <limits>
 
-#include "api/exceptions.h"
+#include "api/common/exceptions.h"
 
 namespace Lyra {
 

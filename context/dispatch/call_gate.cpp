@@ -1,4 +1,4 @@
-#include "context/call_gate.h"
+#include "context/dispatch/call_gate.h"
 
 namespace Lyra {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "context/scheduler.h"
+#include "context/dispatch/scheduler.h"
 
 namespace Lyra {
 

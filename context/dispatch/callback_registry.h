@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "context/callback_handler.h"
+#include "context/dispatch/callback_handler.h"
 #include "lyra/client.h"
 
 namespace Lyra {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <utility>
 
-#include "context/call_gate.h"
+#include "context/dispatch/call_gate.h"
 #include "environment/thread_hooks.h"
 
 namespace Lyra {

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "context/event.h"
+#include "environment/event.h"
 
 namespace {
 

@@ -1,0 +1,140 @@
+# Fails, naming the file and line, when an #include "..." of the library's
+# sources names a file of a higher layer than the including file's, as
+# layers.txt beside this script assigns them.
+#
+#   cmake [-DSOURCE_DIR=<checkout>] [-DCORE_SOURCES=<a|b|...>] -P tests/layers/check_layers.cmake
+#
+# The files checked are those below the directories the table names, and
+# CORE_SOURCES, the library target's own list, so that a source placed
+# anywhere else fails for want of a layer.
+cmake_minimum_required(VERSION 3.25)
+
+if(NOT SOURCE_DIR)
+  get_filename_component(SOURCE_DIR "${CMAKE_CURRENT_LIST_DIR}/../.." ABSOLUTE)
+endif()
+set(table "${CMAKE_CURRENT_LIST_DIR}/layers.txt")
+
+# ---- the table: one regular expression and one layer per line, in order ----
+set(regexes)
+set(layers)
+set(patterns)
+set(roots)
+file(STRINGS "${table}" rows)
+foreach(row IN LISTS rows)
+  string(REGEX REPLACE "#.*" "" row "${row}")
+  string(STRIP "${row}" row)
+  if(row STREQUAL "")
+    continue()
+  endif()
+  if(NOT row MATCHES "^([0-9]+)[ \t]+([^ \t]+)$")
+    message(FATAL_ERROR "${table}: not a layer and a pattern: ${row}")
+  endif()
+  set(layer "${CMAKE_MATCH_1}")
+  set(pattern "${CMAKE_MATCH_2}")
+  string(REGEX MATCH "^[^/*]+" root "${pattern}")
+  list(APPEND roots "${root}")
+  string(REPLACE "." "\\." regex "${pattern}")
+  string(REPLACE "*" "[^/]*" regex "${regex}")
+  string(REGEX REPLACE "/$" "/.*" regex "${regex}")
+  list(APPEND regexes "^${regex}$")
+  list(APPEND layers "${layer}")
+  list(APPEND patterns "${pattern}")
+endforeach()
+list(REMOVE_DUPLICATES roots)
+list(LENGTH regexes rule_count)
+math(EXPR last_rule "${rule_count} - 1")
+
+# Sets <out>_layer and <out>_pattern for a path relative to the checkout;
+# the layer is empty when no pattern matches.
+function(find_layer path out)
+  foreach(index RANGE ${last_rule})
+    list(GET regexes ${index} regex)
+    if(path MATCHES "${regex}")
+      list(GET layers ${index} layer)
+      list(GET patterns ${index} pattern)
+      set(${out}_layer "${layer}" PARENT_SCOPE)
+      set(${out}_pattern "${pattern}" PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  set(${out}_layer "" PARENT_SCOPE)
+endfunction()
+
+# Where the compiler finds a quoted include: beside the including file,
+# then in the include directories of lyra_core.
+function(resolve_include including name out)
+  get_filename_component(directory "${including}" DIRECTORY)
+  foreach(candidate "${directory}/${name}" "${name}" "include/${name}")
+    if(EXISTS "${SOURCE_DIR}/${candidate}" AND NOT IS_DIRECTORY "${SOURCE_DIR}/${candidate}")
+      cmake_path(NORMAL_PATH candidate)
+      set(${out} "${candidate}" PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  set(${out} "" PARENT_SCOPE)
+endfunction()
+
+# ---- every include of every source file ------------------------------------
+set(files)
+foreach(root IN LISTS roots)
+  file(GLOB_RECURSE found RELATIVE "${SOURCE_DIR}"
+       "${SOURCE_DIR}/${root}/*.h" "${SOURCE_DIR}/${root}/*.hpp" "${SOURCE_DIR}/${root}/*.c"
+       "${SOURCE_DIR}/${root}/*.cpp")
+  list(APPEND files ${found})
+endforeach()
+string(REPLACE "|" ";" core_sources "${CORE_SOURCES}")
+foreach(source IN LISTS core_sources)
+  cmake_path(RELATIVE_PATH source BASE_DIRECTORY "${SOURCE_DIR}")
+  list(APPEND files "${source}")
+endforeach()
+list(REMOVE_DUPLICATES files)
+list(SORT files)
+
+set(failures 0)
+set(include_count 0)
+foreach(file IN LISTS files)
+  find_layer("${file}" own)
+  if(own_layer STREQUAL "")
+    message(NOTICE "${file}: no line of ${table} gives it a layer")
+    math(EXPR failures "${failures} + 1")
+    continue()
+  endif()
+  file(READ "${SOURCE_DIR}/${file}" text)
+  # One list element per line: the characters that CMake lists treat
+  # specially go first, none of which a file name in an include needs.
+  string(REPLACE ";" "" text "${text}")
+  string(REPLACE "\\" "/" text "${text}")
+  string(REPLACE "[" "(" text "${text}")
+  string(REPLACE "]" ")" text "${text}")
+  string(REPLACE "\n" ";" lines "${text}")
+  set(number 0)
+  foreach(line IN LISTS lines)
+    math(EXPR number "${number} + 1")
+    if(NOT line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\"")
+      continue()
+    endif()
+    set(name "${CMAKE_MATCH_1}")
+    math(EXPR include_count "${include_count} + 1")
+    resolve_include("${file}" "${name}" target)
+    if(target STREQUAL "")
+      message(NOTICE "${file}:${number}: \"${name}\" names no file of the library")
+      math(EXPR failures "${failures} + 1")
+      continue()
+    endif()
+    find_layer("${target}" used)
+    if(used_layer STREQUAL "")
+      message(NOTICE "${file}:${number}: \"${name}\" (${target}) has no layer in ${table}")
+      math(EXPR failures "${failures} + 1")
+    elseif(used_layer GREATER own_layer)
+      message(NOTICE "${file}:${number}: includes \"${name}\" of layer ${used_layer} (${used_pattern}), "
+                         "above the file's own layer ${own_layer} (${own_pattern})")
+      math(EXPR failures "${failures} + 1")
+    endif()
+  endforeach()
+endforeach()
+
+list(LENGTH files file_count)
+if(failures GREATER 0)
+  message(FATAL_ERROR "The layer order is broken in ${failures} place(s), listed above")
+endif()
+message(STATUS "${include_count} includes of ${file_count} files point to the same or a lower layer")
