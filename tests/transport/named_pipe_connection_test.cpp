@@ -65,10 +65,10 @@ TEST_F(TransportTest, EightMebibyteFrameIsDeliveredWhole) {
     while (payload.size() < (8u << 20)) payload += payload;
     payload.resize(8u << 20);
     const LyraSim::Bytes frame = Lyra::BuildFrame(BytesOf(payload));
-    std::thread sender([&] { EXPECT_TRUE(engine->SendRaw(frame)); });
-    const bool arrived = frames_.WaitForCount(1, kWaitMs);
-    sender.join();
-    ASSERT_TRUE(arrived);
+    // The write returns once the layer has read all but the pipe's last
+    // buffer, however long that takes; the wait is then for that little.
+    ASSERT_TRUE(engine->SendRaw(frame));
+    ASSERT_TRUE(frames_.WaitForCount(1, kWaitMs));
     EXPECT_TRUE(frames_.Values().front() == payload);
 }
 
