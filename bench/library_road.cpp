@@ -67,13 +67,21 @@ bool LibraryRoad::LearnFrameSizes() {
 }
 
 bool LibraryRoad::RoundTrip() {
-    uint64_t before = 0;
-    {
-        std::lock_guard lock(mutex_);
-        before = completions_;
-    }
-    return lyExecuteCommandAsync(command_, &OnCompleted, this) == LY_RESULT_OK &&
-           WaitUntil([&] { return completions_ != before; });
+    const uint64_t before = Completions();
+    return lyExecuteCommandAsync(command_, &OnCompleted, this) == LY_RESULT_OK && WaitForCompletionAfter(before);
+}
+
+bool LibraryRoad::CommitSnapshot(LY_HANDLE snapshot) {
+    return lyCommitSnapshotAsync(snapshot, &OnCompleted, this) == LY_RESULT_OK;
+}
+
+uint64_t LibraryRoad::Completions() {
+    std::lock_guard lock(mutex_);
+    return completions_;
+}
+
+bool LibraryRoad::WaitForCompletionAfter(uint64_t before) {
+    return WaitUntil([&] { return completions_ != before; });
 }
 
 bool LibraryRoad::ReceiveEvents(uint32_t count) {

@@ -27,6 +27,13 @@ public:
     bool RoundTrip();
     // Asks for count events and waits until the handler has seen them all.
     bool ReceiveEvents(uint32_t count);
+    // Starts a commit of the snapshot; its completion counts as one. The
+    // count before it, given to WaitForCompletionAfter, waits for it.
+    bool CommitSnapshot(LY_HANDLE snapshot);
+    uint64_t Completions();
+    bool WaitForCompletionAfter(uint64_t before);
+
+    lyContext* Context() const { return context_; }
 
     // Payload sizes of the frames on the pipes.
     uint32_t RequestSize() const { return requestSize_; }

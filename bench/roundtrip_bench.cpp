@@ -6,12 +6,10 @@
 // fast as it can reach an event handler, next to (d) the rate of reading
 // and splitting the same frames from a raw socket.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,6 +17,7 @@
 #include "bench/library_road.h"
 #include "bench/peer_reporter.h"
 #include "bench/raw_peers.h"
+#include "bench/runtime_directory.h"
 
 namespace {
 
@@ -114,32 +113,13 @@ void PrintRoadFigures(const LyraBench::Figures&) {
     }
 }
 
-// The simulator and this process meet in a runtime directory of their own.
-class RuntimeDirectory {
-public:
-    RuntimeDirectory() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "lyra-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) {
-            path_ = pattern;
-            ::setenv("XDG_RUNTIME_DIR", path_.c_str(), 1);
-        }
-    }
-    ~RuntimeDirectory() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-
-private:
-    std::string path_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     // Forked while this process has no thread but this one.
     g_peers.echo = LyraBench::RawPeer::Fork(LyraBench::RawPeer::Kind::Echo);
     g_peers.stream = LyraBench::RawPeer::Fork(LyraBench::RawPeer::Kind::Stream);
-    RuntimeDirectory runtime;
+    LyraBench::RuntimeDirectory runtime;
     g_peers.library = LyraBench::LibraryRoad::Open();
     if (!g_peers.echo || !g_peers.stream || !g_peers.library) {
         std::fprintf(stderr, "cannot start the peers or connect to lyra-engine-sim\n");

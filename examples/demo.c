@@ -1,6 +1,7 @@
 /* A small application on the public header alone: it connects to the
- * engine, answers each query, listens to events, executes a command and
- * prints what happens, "->" for what it sends and "<-" for what it gets.
+ * engine, answers each query with a snapshot of its interactors, listens to
+ * events, executes a command and prints what happens, "->" for what it
+ * sends and "<-" for what it gets.
  * Every callback runs on this thread, inside lyPerformScheduledJobs.
  * Usage: lyra_demo [seconds to listen, default 2] */
 #include <stdint.h>
@@ -52,7 +53,8 @@ static void OnLog(LY_LOGLEVEL level, const char* scope, const char* message, voi
     if (level >= LY_LOGLEVEL_WARNING) printf("   lyra log [%s] %s\n", scope, message);
 }
 
-/* The "Id" the engine gave a query or event; -1 when it has none. */
+/* The number the engine simulator gives each query and event; -1 when
+ * there is none. */
 static int IdOf(LY_CONSTHANDLE hAsyncData) {
     lyProperty* property = NULL;
     int id = -1;
@@ -77,41 +79,109 @@ static void OnSnapshotCommitted(LY_CONSTHANDLE hAsyncData, void* userParam) {
     printf("<- snapshot for query #%d committed: result %d\n", (int)(intptr_t)userParam, (int)ResultOf(hAsyncData));
 }
 
-/* Snapshots are not built into the library yet: a command of type 6 (commit
- * snapshot) with a small property bag as its data stands in for one. */
-static void OnQuery(LY_CONSTHANDLE hQuery, void* userParam) {
-    Demo* demo = (Demo*)userParam;
-    LY_HANDLE content = LY_EMPTY_HANDLE;
-    LY_HANDLE command = LY_EMPTY_HANDLE;
-    LY_HANDLE bag = LY_EMPTY_HANDLE;
+/* A string property of an object into buffer; "?" when there is none. */
+static const char* TextOf(LY_CONSTHANDLE object, const char* name, char* buffer, int size) {
     lyProperty* property = NULL;
-    const int id = IdOf(hQuery);
-    ++demo->queries;
-    printf("<- query #%d", id);
-    if (lyGetAsyncDataContent(hQuery, &content) == LY_RESULT_NOTFOUND) printf(" (no typed query content yet)");
-    printf("\n");
-    if (content != LY_EMPTY_HANDLE) lyReleaseObject(&content);
-
-    lyCreateCommand(demo->context, &command, LY_COMMANDTYPE_COMMITSNAPSHOT);
-    lyCreatePropertyBag(demo->context, &bag, LY_PROPERTYBAGTYPE_OBJECT);
-    lyCreateProperty(bag, &property, "QueryId");
-    lySetPropertyValueAsInteger(property, id);
-    lyCreateProperty(bag, &property, "Note");
-    lySetPropertyValueAsString(property, "a property bag standing in for a snapshot");
-    lySetCommandData(command, bag);
-    if (lyExecuteCommandAsync(command, OnSnapshotCommitted, (void*)(intptr_t)id) == LY_RESULT_OK) {
-        ++demo->committed;
-        printf("-> snapshot for query #%d committed (command 6 with a property bag: snapshots are not built yet)\n",
-               id);
+    if (lyGetProperty(object, &property, name) != LY_RESULT_OK ||
+        lyGetPropertyValueAsString(property, buffer, &size) != LY_RESULT_OK) {
+        return "?";
     }
-    lyReleaseObject(&bag);
-    lyReleaseObject(&command);
+    return buffer;
 }
 
-static void OnEvent(LY_CONSTHANDLE hEvent, void* userParam) {
+/* The application's answer: a panel over the queried region, in the first
+ * window the query names, with three buttons along its top. */
+static int AddInteractors(LY_HANDLE snapshot, const LY_RECT* region, const char* windowId) {
+    LY_HANDLE interactor = LY_EMPTY_HANDLE;
+    LY_RECT panel = *region;
+    char id[32];
+    int i;
+    int added = 0;
+    if (lyCreateRectangularInteractor(snapshot, &interactor, "panel", &panel, "_RootId", windowId) != LY_RESULT_OK) {
+        return 0;
+    }
+    lyReleaseObject(&interactor);
+    ++added;
+    for (i = 0; i < 3; ++i) {
+        LY_RECT button = {region->X + region->Width * i / 3.0 + 10.0, region->Y + 10.0, region->Width / 3.0 - 20.0,
+                          region->Height / 4.0};
+        snprintf(id, sizeof id, "button-%d", i + 1);
+        if (lyCreateRectangularInteractor(snapshot, &interactor, id, &button, "panel", windowId) != LY_RESULT_OK) {
+            continue;
+        }
+        lySetInteractorZ(interactor, 1.0);
+        lyReleaseObject(&interactor);
+        ++added;
+    }
+    return added;
+}
+
+static void OnQuery(LY_CONSTHANDLE hAsyncData, void* userParam) {
     Demo* demo = (Demo*)userParam;
+    LY_HANDLE query = LY_EMPTY_HANDLE;
+    LY_HANDLE snapshot = LY_EMPTY_HANDLE;
+    LY_HANDLE bounds = LY_EMPTY_HANDLE;
+    LY_RECT region = {0, 0, 0, 0};
+    char windowId[128] = "";
+    int size = sizeof windowId;
+    int interactors = 0;
+    const int id = IdOf(hAsyncData);
+    ++demo->queries;
+    if (lyGetAsyncDataContent(hAsyncData, &query) != LY_RESULT_OK ||
+        lyCreateSnapshotForQuery(query, &snapshot) != LY_RESULT_OK) {
+        printf("<- query #%d that cannot be answered\n", id);
+        if (query != LY_EMPTY_HANDLE) lyReleaseObject(&query);
+        return;
+    }
+    lyGetSnapshotBounds(snapshot, &bounds);
+    lyGetRectangularBoundsDataRect(bounds, &region);
+    lyReleaseObject(&bounds);
+    if (lyGetSnapshotWindowId(snapshot, 0, windowId, &size) != LY_RESULT_OK) snprintf(windowId, sizeof windowId, "?");
+    printf("<- query #%d for %g,%g %gx%g in window %s\n", id, region.X, region.Y, region.Width, region.Height,
+           windowId);
+    interactors = AddInteractors(snapshot, &region, windowId);
+    if (lyCommitSnapshotAsync(snapshot, OnSnapshotCommitted, (void*)(intptr_t)id) == LY_RESULT_OK) {
+        ++demo->committed;
+        printf("-> snapshot for query #%d committed with %d interactors\n", id, interactors);
+    }
+    lyReleaseObject(&snapshot);
+    lyReleaseObject(&query);
+}
+
+/* The event's interactor and the types of its behaviors. */
+static void OnEvent(LY_CONSTHANDLE hAsyncData, void* userParam) {
+    Demo* demo = (Demo*)userParam;
+    LY_HANDLE event = LY_EMPTY_HANDLE;
+    LY_HANDLE behaviors = LY_EMPTY_HANDLE;
+    lyProperty* property = NULL;
+    lyProperty* entries[8];
+    int count = 8;
+    int i;
+    char interactorId[128];
     ++demo->events;
-    printf("<- event #%d\n", IdOf(hEvent));
+    if (lyGetAsyncDataContent(hAsyncData, &event) != LY_RESULT_OK) {
+        printf("<- event #%d without content\n", IdOf(hAsyncData));
+        return;
+    }
+    printf("<- event #%d for interactor %s, behaviors", IdOf(hAsyncData),
+           TextOf(event, "InteractorId", interactorId, sizeof interactorId));
+    if (lyGetProperty(event, &property, "Behaviors") == LY_RESULT_OK &&
+        lyGetPropertyValueAsObject(property, &behaviors) == LY_RESULT_OK &&
+        lyGetProperties(behaviors, entries, &count) == LY_RESULT_OK) {
+        for (i = 0; i < count; ++i) {
+            LY_HANDLE behavior = LY_EMPTY_HANDLE;
+            int behaviorType = 0;
+            if (lyGetPropertyValueAsObject(entries[i], &behavior) != LY_RESULT_OK) continue;
+            if (lyGetProperty(behavior, &property, "BehaviorType") == LY_RESULT_OK &&
+                lyGetPropertyValueAsInteger(property, &behaviorType) == LY_RESULT_OK) {
+                printf(" %d", behaviorType);
+            }
+            lyReleaseObject(&behavior);
+        }
+    }
+    printf("\n");
+    if (behaviors != LY_EMPTY_HANDLE) lyReleaseObject(&behaviors);
+    lyReleaseObject(&event);
 }
 
 static void OnCommandDone(LY_CONSTHANDLE hAsyncData, void* userParam) {

@@ -22,6 +22,7 @@
 
 namespace Lyra {
 
+class AsyncData;
 class PropertyBag;
 
 class InteractionLayer final : public IInteractionLayer {
@@ -71,6 +72,9 @@ private:
     void RouteMessage(const MessagePtr& message);
     SchedulingDispatcher<MessagePtr>& SelectDispatcher(const Message& message);
     void HandleMessage(const MessagePtr& message);
+    std::shared_ptr<AsyncData> BuildAsyncData(LY_MESSAGETYPE messageType,
+                                              const std::shared_ptr<IInteractionObject>& body);
+    void LogDropped(const char* what) noexcept;
     void DeliverMessage(LY_MESSAGETYPE messageType, const MessageHeader& header, const lyInteractionObject* asyncData);
 
     // Registrations.

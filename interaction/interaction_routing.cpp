@@ -34,26 +34,35 @@ void InteractionLayer::OnDataReceived(const BinaryStream& frame) {
     deserializationDispatcher_->Post(ReceivedFrame{frame, connection_.load()});
 }
 
-// A frame that is not a valid message is outside input gone wrong: it is
-// logged and dropped, and the connection goes on.
+// A frame that is not a valid message, or cannot be routed (a serial
+// number of the wrong kind), is outside input gone wrong: it is logged and
+// dropped, and the connection goes on. Nothing of it may reach the
+// application's call that runs this job.
 void InteractionLayer::OnStreamReceived(const ReceivedFrame& frame) {
     if (frame.connection != connection_.load()) return;
     const auto context = owner_->WeakContext().lock();
     if (!context) return;
-    BinaryStream bytes = frame.bytes;
-    MessagePtr message;
     try {
-        message = Message::Deserialize(context, bytes);
-    } catch (const std::exception& error) {
-        logger_.Log(LY_LOGLEVEL_ERROR, std::string("Dropped a malformed message: ") + error.what());
-        return;
+        BinaryStream bytes = frame.bytes;
+        RouteMessage(Message::Deserialize(context, bytes));
+    } catch (...) {
+        LogDropped("Dropped a malformed message: ");
     }
-    RouteMessage(message);
 }
 
+// A response names its request whatever its serial number says, so one
+// that the ordered store refuses still completes its request.
 void InteractionLayer::RouteMessage(const MessagePtr& message) {
     SchedulingDispatcher<MessagePtr>& dispatcher = SelectDispatcher(*message);
-    if (dispatcher.IsRunning()) dispatcher.Post(message);
+    try {
+        if (dispatcher.IsRunning()) dispatcher.Post(message);
+    } catch (...) {
+        if (&dispatcher == defaultDispatcher_.get() ||
+            MessageTypeOf(*message->GetHeader()) != LY_MESSAGETYPE_RESPONSE) {
+            throw;
+        }
+        if (defaultDispatcher_->IsRunning()) defaultDispatcher_->Post(message);
+    }
 }
 
 SchedulingDispatcher<InteractionLayer::MessagePtr>& InteractionLayer::SelectDispatcher(const Message& message) {
@@ -63,15 +72,55 @@ SchedulingDispatcher<InteractionLayer::MessagePtr>& InteractionLayer::SelectDisp
     return *defaultDispatcher_;
 }
 
-// A message without a body has nothing to hand to a handler and is dropped.
+// A message whose content cannot be built reaches no handler: it is logged
+// and dropped, and the jobs behind it run as usual.
 void InteractionLayer::HandleMessage(const MessagePtr& message) {
-    const auto header = message->GetHeader();
-    const auto messageType = static_cast<LY_MESSAGETYPE>(MessageTypeOf(*header));
-    const auto body = message->GetBody();
-    if (!body) return;
-    const auto asyncData = AsyncData::CreateFrom(SharedContext(), body);
-    InvokeWithHandle(*asyncData,
-                     [&](const lyInteractionObject* handle) { DeliverMessage(messageType, *header, handle); });
+    try {
+        const auto header = message->GetHeader();
+        const auto messageType = static_cast<LY_MESSAGETYPE>(MessageTypeOf(*header));
+        const auto asyncData = BuildAsyncData(messageType, message->GetBody());
+        if (!asyncData) return;
+        InvokeWithHandle(*asyncData,
+                         [&](const lyInteractionObject* handle) { DeliverMessage(messageType, *header, handle); });
+    } catch (...) {
+        LogDropped("Dropped a message that could not be read: ");
+    }
+}
+
+// A message without a body has nothing to hand to a handler. A response
+// still completes its request at once: with the engine's "Result" when it
+// can be read, without content when the content cannot be built.
+std::shared_ptr<AsyncData> InteractionLayer::BuildAsyncData(LY_MESSAGETYPE messageType,
+                                                            const std::shared_ptr<IInteractionObject>& body) {
+    if (messageType != LY_MESSAGETYPE_RESPONSE) return body ? AsyncData::CreateFrom(SharedContext(), body) : nullptr;
+    if (body) {
+        try {
+            return AsyncData::CreateFrom(SharedContext(), body);
+        } catch (...) {
+            LogDropped("Completing a request without the content of its response: ");
+        }
+    }
+    auto contentless = AsyncData::Create(SharedContext());
+    Property* result = nullptr;
+    if (body && body->TryGetProperty(result, "Result") && result->valueType == LY_PROPERTYVALUETYPE_INTEGER) {
+        contentless->SetResultCode(static_cast<LY_RESULT>(result->ReadIntegerUnchecked()));
+    }
+    return contentless;
+}
+
+// Called from a catch block; never throws.
+void InteractionLayer::LogDropped(const char* what) noexcept {
+    try {
+        try {
+            throw;
+        } catch (const std::exception& error) {
+            logger_.Log(LY_LOGLEVEL_ERROR, what + std::string(error.what()));
+        } catch (...) {
+            logger_.Log(LY_LOGLEVEL_ERROR, what + std::string("unknown failure"));
+        }
+    } catch (...) {
+        // A failing log sink must not end the job either.
+    }
 }
 
 void InteractionLayer::DeliverMessage(LY_MESSAGETYPE messageType, const MessageHeader& header,

@@ -2,6 +2,8 @@
 // its parameter or event bag.
 #pragma once
 
+#include <string>
+
 #include "objects/kind_and_data.h"
 
 namespace Lyra {
@@ -11,5 +13,9 @@ public:
     static constexpr LY_INTERACTIONOBJECTTYPE kObjectType = LY_INTERACTIONOBJECTTYPE_BEHAVIOR;
     static constexpr const char* kTypeName = "Behavior";
 };
+
+// An interactor's or an event's behaviors are keyed by their type in
+// signed decimal ("4" for an activatable behavior).
+inline std::string BehaviorKey(int32_t behaviorType) { return std::to_string(behaviorType); }
 
 }  // namespace Lyra

@@ -2,6 +2,8 @@
 // the reals "X", "Y", "Width" and "Height".
 #pragma once
 
+#include <memory>
+
 #include "objects/kind_and_data.h"
 
 namespace Lyra {
@@ -11,5 +13,11 @@ public:
     static constexpr LY_INTERACTIONOBJECTTYPE kObjectType = LY_INTERACTIONOBJECTTYPE_BOUNDS;
     static constexpr const char* kTypeName = "Bounds";
 };
+
+// The bounds that a snapshot or an interactor keeps in its "Bounds".
+std::shared_ptr<Bounds> PlaceNewBounds(Property& holder, const std::shared_ptr<IContext>& context,
+                                       LY_BOUNDSTYPE boundsType);
+// 8 "Bounds not found" when the holder has none.
+void DeleteBounds(Property& holder);
 
 }  // namespace Lyra

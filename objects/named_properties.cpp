@@ -24,8 +24,14 @@ Property& FindOrCreateProperty(IInteractionObject& object, const std::string& na
 
 void ThrowPropertyNotFound() { throw APIException("Property not found", LY_RESULT_NOTFOUND); }
 
+void ThrowInvalidPropertyType() { throw APIException("Invalid property type", LY_RESULT_INVALIDPROPERTYTYPE); }
+
 std::string GetStringProperty(const IInteractionObject& object, const std::string& name) {
     return FindProperty(object, name).GetStringValue();
+}
+
+double GetRealProperty(const IInteractionObject& object, const std::string& name) {
+    return FindProperty(object, name).GetRealValue();
 }
 
 std::shared_ptr<IInteractionObject> GetObjectProperty(const IInteractionObject& object, const std::string& name) {
@@ -34,6 +40,10 @@ std::shared_ptr<IInteractionObject> GetObjectProperty(const IInteractionObject& 
 
 void SetStringProperty(IInteractionObject& object, const std::string& name, const std::string& value) {
     FindOrCreateProperty(object, name).SetStringValue(value);
+}
+
+void SetRealProperty(IInteractionObject& object, const std::string& name, double value) {
+    FindOrCreateProperty(object, name).SetRealValue(value);
 }
 
 void SetObjectProperty(IInteractionObject& object, const std::string& name,

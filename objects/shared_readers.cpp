@@ -14,9 +14,12 @@ LY_RESULT ReadDataProperty(LY_CONSTHANDLE handle, LY_HANDLE* phObject) {
     const auto object = ObjectFromHandle(handle)->GetSharedPtr();
     Property* data = nullptr;
     if (!object->TryGetProperty(data, "Data")) return LY_RESULT_NOTFOUND;
-    const auto content = data->GetObjectValueIfAny();
-    if (!content) return LY_RESULT_NOTFOUND;
-    *phObject = content->GetHandle();
+    return HandOutObject(data->GetObjectValueIfAny(), phObject);
+}
+
+LY_RESULT HandOutObject(const std::shared_ptr<IInteractionObject>& object, LY_HANDLE* phObject) {
+    if (!object) return LY_RESULT_NOTFOUND;
+    *phObject = object->GetHandle();
     return LY_RESULT_OK;
 }
 

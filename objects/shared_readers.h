@@ -2,9 +2,13 @@
 // first built-in property) and its "Data".
 #pragma once
 
+#include <memory>
+
 #include "lyra/client.h"
 
 namespace Lyra {
+
+class IInteractionObject;
 
 // The integer kind ("CommandType", "BehaviorType", ...) of the object.
 int32_t ReadKindProperty(LY_CONSTHANDLE handle);
@@ -20,5 +24,9 @@ LY_RESULT ReadKindProperty(LY_CONSTHANDLE handle, Kind* pKind) {
 
 // A handle of the object held by "Data", with one reference; 8 without one.
 LY_RESULT ReadDataProperty(LY_CONSTHANDLE handle, LY_HANDLE* phObject);
+
+// A handle of the object, with one reference; 8 for none. A miss is an
+// expected answer: returned, not logged.
+LY_RESULT HandOutObject(const std::shared_ptr<IInteractionObject>& object, LY_HANDLE* phObject);
 
 }  // namespace Lyra

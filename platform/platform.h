@@ -23,6 +23,10 @@ DebugOutputTap SetDebugOutputTap(DebugOutputTap tap);
 
 // The performance counter, in milliseconds.
 double PerformanceCounterMilliseconds();
+// The raw counter and its ticks per second (QueryPerformanceCounter and
+// QueryPerformanceFrequency; CLOCK_MONOTONIC in nanoseconds on POSIX).
+int64_t PerformanceCounter();
+int64_t PerformanceFrequency();
 void SleepMilliseconds(uint32_t milliseconds);
 
 // ---- threads ---------------------------------------------------------------

@@ -4,6 +4,9 @@
  * This file deliberately has no include guard.
  */
 
+/* Snapshots */
+LY_CPP_OPERATION(CommitSnapshotAsync, (LY_HANDLE hSnapshot, const std::function<void(LY_CONSTHANDLE)>& completion))
+
 /* Commands */
 LY_CPP_OPERATION(ExecuteCommandAsync,
                  (LY_HANDLE hCommand, const std::function<void(LY_CONSTHANDLE)>& completionHandler))

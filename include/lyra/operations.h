@@ -91,6 +91,59 @@ LY_OPERATION(GetEyePositionDataEventParams,
              (LY_CONSTHANDLE hBehavior, LY_EYEPOSITIONDATAEVENTPARAMS* pEventParams))
 LY_OPERATION(GetBehaviorEventTimestamp, (LY_CONSTHANDLE hBehavior, double* pTimestamp))
 
+/* Bounds */
+LY_OPERATION(GetBoundsType, (LY_CONSTHANDLE hBounds, LY_BOUNDSTYPE* pBoundsType))
+LY_OPERATION(SetRectangularBoundsData, (LY_HANDLE hBounds, double x, double y, double width, double height))
+LY_OPERATION(SetRectangularBoundsDataRect, (LY_HANDLE hBounds, const LY_RECT* pRect))
+LY_OPERATION(GetRectangularBoundsData,
+             (LY_CONSTHANDLE hBounds, double* pX, double* pY, double* pWidth, double* pHeight))
+LY_OPERATION(GetRectangularBoundsDataRect, (LY_CONSTHANDLE hBounds, LY_RECT* pRect))
+LY_OPERATION(BoundsIntersect,
+             (LY_CONSTHANDLE hBounds, double x, double y, double width, double height, LY_BOOL* pIntersects))
+LY_OPERATION(BoundsIntersectRect, (LY_CONSTHANDLE hBounds, const LY_RECT* pRect, LY_BOOL* pIntersects))
+
+/* Queries */
+LY_OPERATION(GetQueryBounds, (LY_CONSTHANDLE hQuery, LY_HANDLE* phBounds))
+LY_OPERATION(GetQueryWindowIdCount, (LY_CONSTHANDLE hQuery, int* pWindowIdsCount))
+LY_OPERATION(GetQueryWindowId, (LY_CONSTHANDLE hQuery, int windowIdIndex, char* pWindowId, int* pWindowIdSize))
+
+/* Interactors */
+LY_OPERATION(GetInteractorId, (LY_CONSTHANDLE hInteractor, char* pInteractorId, int* pInteractorIdSize))
+LY_OPERATION(GetInteractorParentId,
+             (LY_CONSTHANDLE hInteractor, char* pInteractorParentId, int* pInteractorParentIdSize))
+LY_OPERATION(GetInteractorWindowId,
+             (LY_CONSTHANDLE hInteractor, char* pInteractorWindowId, int* pInteractorWindowIdSize))
+LY_OPERATION(SetInteractorZ, (LY_HANDLE hInteractor, double z))
+LY_OPERATION(GetInteractorZ, (LY_CONSTHANDLE hInteractor, double* pZ))
+LY_OPERATION(SetInteractorEnabled, (LY_HANDLE hInteractor, LY_BOOL enabled))
+LY_OPERATION(GetInteractorEnabled, (LY_CONSTHANDLE hInteractor, LY_BOOL* pEnabled))
+LY_OPERATION(SetInteractorDeleted, (LY_HANDLE hInteractor, LY_BOOL deleted))
+LY_OPERATION(GetInteractorDeleted, (LY_CONSTHANDLE hInteractor, LY_BOOL* pDeleted))
+LY_OPERATION(CreateInteractorBounds, (LY_HANDLE hInteractor, LY_HANDLE* phBounds, LY_BOUNDSTYPE boundsType))
+LY_OPERATION(DeleteInteractorBounds, (LY_HANDLE hInteractor))
+LY_OPERATION(GetInteractorBounds, (LY_CONSTHANDLE hInteractor, LY_HANDLE* phBounds))
+
+/* Snapshots */
+LY_OPERATION(CreateSnapshot, (lyContext* hContext, LY_HANDLE* phSnapshot))
+LY_OPERATION(CreateSnapshotWithQueryBounds, (LY_CONSTHANDLE hQuery, LY_HANDLE* phSnapshot))
+LY_OPERATION(CreateSnapshotForQuery, (LY_CONSTHANDLE hQuery, LY_HANDLE* phSnapshot))
+LY_OPERATION(CommitSnapshotAsync, (LY_HANDLE hSnapshot, LY_ASYNCDATACALLBACK callback, void* userParam))
+LY_OPERATION(CreateInteractor, (LY_HANDLE hSnapshot, LY_HANDLE* phInteractor, const char* interactorId,
+                                const char* parentId, const char* windowId))
+LY_OPERATION(CreateRectangularInteractor, (LY_HANDLE hSnapshot, LY_HANDLE* phInteractor, const char* interactorId,
+                                           LY_RECT* pBounds, const char* parentId, const char* windowId))
+LY_OPERATION(RemoveInteractor, (LY_HANDLE hSnapshot, const char* interactorId))
+LY_OPERATION(CreateSnapshotBounds, (LY_HANDLE hSnapshot, LY_HANDLE* phBounds, LY_BOUNDSTYPE boundsType))
+LY_OPERATION(DeleteSnapshotBounds, (LY_HANDLE hSnapshot))
+LY_OPERATION(GetSnapshotBounds, (LY_CONSTHANDLE hSnapshot, LY_HANDLE* phBounds))
+LY_OPERATION(GetSnapshotWindowIdCount, (LY_CONSTHANDLE hSnapshot, int* pWindowIdsCount))
+LY_OPERATION(GetSnapshotWindowId,
+             (LY_CONSTHANDLE hSnapshot, int windowIdIndex, char* pWindowId, int* pWindowIdSize))
+LY_OPERATION(AddSnapshotWindowId, (LY_HANDLE hSnapshot, const char* windowId))
+LY_OPERATION(GetInteractors, (LY_CONSTHANDLE hSnapshot, LY_HANDLE* phInteractors, int* pInteractorsSize))
+LY_OPERATION(CreateGlobalInteractorSnapshot,
+             (lyContext* hContext, const char* interactorId, LY_HANDLE* phSnapshot, LY_HANDLE* phInteractor))
+
 /* Commands */
 LY_OPERATION(CreateCommand, (lyContext* hContext, LY_HANDLE* phCommand, LY_COMMANDTYPE commandType))
 LY_OPERATION(GetCommandType, (LY_CONSTHANDLE hCommand, LY_COMMANDTYPE* pCommandType))

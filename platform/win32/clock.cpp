@@ -25,6 +25,14 @@ double PerformanceCounterMilliseconds() {
     return static_cast<double>(seconds) * 1000.0 + static_cast<double>(rest) * 1000.0 / static_cast<double>(frequency);
 }
 
+int64_t PerformanceCounter() {
+    LARGE_INTEGER counter{};
+    QueryPerformanceCounter(&counter);
+    return counter.QuadPart;
+}
+
+int64_t PerformanceFrequency() { return CounterFrequency(); }
+
 void SleepMilliseconds(uint32_t milliseconds) { Sleep(milliseconds); }
 
 }  // namespace Lyra::Platform

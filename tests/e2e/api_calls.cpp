@@ -78,4 +78,30 @@ LY_RESULT ExecuteCommand(lyContext* context, LY_COMMANDTYPE type, const std::map
     return result;
 }
 
+LY_RESULT AnswerQuery(LY_CONSTHANDLE asyncData, const std::string& interactorId, LY_ASYNCDATACALLBACK callback,
+                      void* userParam) {
+    LY_HANDLE query = LY_EMPTY_HANDLE;
+    LY_HANDLE snapshot = LY_EMPTY_HANDLE;
+    LY_HANDLE bounds = LY_EMPTY_HANDLE;
+    LY_HANDLE interactor = LY_EMPTY_HANDLE;
+    LY_RECT region{};
+    char windowId[256];
+    int size = sizeof windowId;
+    LY_RESULT result = lyGetAsyncDataContent(asyncData, &query);
+    if (result == LY_RESULT_OK) result = lyCreateSnapshotForQuery(query, &snapshot);
+    if (result == LY_RESULT_OK) result = lyGetQueryBounds(query, &bounds);
+    if (result == LY_RESULT_OK) result = lyGetRectangularBoundsDataRect(bounds, &region);
+    if (result == LY_RESULT_OK) result = lyGetSnapshotWindowId(snapshot, 0, windowId, &size);
+    LY_RECT quarter{region.X, region.Y, region.Width / 2, region.Height / 2};
+    if (result == LY_RESULT_OK) {
+        result =
+            lyCreateRectangularInteractor(snapshot, &interactor, interactorId.c_str(), &quarter, "_RootId", windowId);
+    }
+    if (result == LY_RESULT_OK) result = lyCommitSnapshotAsync(snapshot, callback, userParam);
+    for (LY_HANDLE* handle : {&interactor, &bounds, &snapshot, &query}) {
+        if (*handle != LY_EMPTY_HANDLE) lyReleaseObject(handle);
+    }
+    return result;
+}
+
 }  // namespace LyraTest

@@ -38,4 +38,11 @@ public:
 LY_RESULT ExecuteCommand(lyContext* context, LY_COMMANDTYPE type, const std::map<std::string, std::string>& data,
                          LY_ASYNCDATACALLBACK callback, void* userParam);
 
+// Answers the query that the asynchronous data holds as an application
+// does: a snapshot for the query with one rectangular interactor of that id
+// over the top-left quarter of the queried region, in the query's first
+// window, committed with that completion. The first result that is not 2.
+LY_RESULT AnswerQuery(LY_CONSTHANDLE asyncData, const std::string& interactorId, LY_ASYNCDATACALLBACK callback,
+                      void* userParam);
+
 }  // namespace LyraTest

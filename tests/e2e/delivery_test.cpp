@@ -1,6 +1,6 @@
 // Queries, events and notifications from the engine reach their handlers
 // in every scheduling mode, on the thread that mode promises, and a query
-// is answered from inside its handler.
+// is answered from inside its handler with a committed snapshot.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -24,6 +24,7 @@ using ::testing::Ne;
 struct Delivery {
     int id = -1;
     LY_RESULT contentResult = LY_RESULT_OK;
+    LY_INTERACTIONOBJECTTYPE contentType{};
     std::thread::id thread;
 };
 
@@ -55,30 +56,36 @@ protected:
 
     static void Record(Handler& handler, LY_CONSTHANDLE asyncData) {
         LY_HANDLE content = LY_EMPTY_HANDLE;
-        Delivery delivery{IntegerOf(asyncData, "Id").value_or(-1), lyGetAsyncDataContent(asyncData, &content),
+        Delivery delivery{IntegerOf(asyncData, "Id").value_or(-1),
+                          lyGetAsyncDataContent(asyncData, &content),
+                          {},
                           std::this_thread::get_id()};
-        if (content != LY_EMPTY_HANDLE) lyReleaseObject(&content);
+        if (content != LY_EMPTY_HANDLE) {
+            lyGetObjectType(content, &delivery.contentType);
+            lyReleaseObject(&content);
+        }
         handler.seen.Add(delivery);
         handler.test->application_.Notify();
     }
     static void OnMessage(LY_CONSTHANDLE asyncData, void* handler) {
         Record(*static_cast<Handler*>(handler), asyncData);
     }
-    // Answers as an application does: a command of type 6 for each query.
+    // Answers as an application does: a committed snapshot for each query,
+    // with an interactor named after the query.
     static void OnQuery(LY_CONSTHANDLE asyncData, void* handler) {
         auto& queries = *static_cast<Handler*>(handler);
         DeliveryTest& test = *queries.test;
         const int id = IntegerOf(asyncData, "Id").value_or(-1);
-        test.answers_.push_back(ExecuteCommand(test.application_.Context(), LY_COMMANDTYPE_COMMITSNAPSHOT,
-                                               {{"QueryId", std::to_string(id)}}, &Completions::Callback,
-                                               &test.committed_));
+        test.answers_.push_back(
+            AnswerQuery(asyncData, "query-" + std::to_string(id), &Completions::Callback, &test.committed_));
         // Last, so that a test that has seen the query also sees its answer.
         Record(queries, asyncData);
     }
 
     void SetUp() override { ASSERT_TRUE(engine_.Running()); }
 
-    EngineProcess engine_{kEngineSimulator, {}};
+    // Two windows, one of them named twice: the snapshot names each once.
+    EngineProcess engine_{kEngineSimulator, {"--query-bounds", "10,20,300,400", "--query-windows", "left,right,left"}};
     Handler queries_{this, {}};
     Handler events_{this, {}};
     Handler notifications_{this, {}};
@@ -124,8 +131,15 @@ TEST_P(DeliveryTest, ReachesHandlersWhereTheModeRunsThem) {
     EXPECT_TRUE(std::is_sorted(queryIds.begin(), queryIds.end()) &&
                 std::adjacent_find(queryIds.begin(), queryIds.end()) == queryIds.end())
         << ::testing::PrintToString(queryIds);
-    // No typed content yet: the engine's bodies carry only plain properties.
-    EXPECT_EQ(events_.seen.Values().front().contentResult, LY_RESULT_NOTFOUND);
+    // Events and notifications come as their typed objects.
+    for (const Delivery& event : events_.seen.Values()) {
+        EXPECT_EQ(event.contentResult, LY_RESULT_OK);
+        EXPECT_EQ(event.contentType, LY_INTERACTIONOBJECTTYPE_EVENT);
+    }
+    for (const Delivery& notification : notifications_.seen.Values()) {
+        EXPECT_EQ(notification.contentResult, LY_RESULT_OK);
+        EXPECT_EQ(notification.contentType, LY_INTERACTIONOBJECTTYPE_NOTIFICATION);
+    }
 
     std::vector<Delivery> all = queries_.seen.Values();
     for (const Handler* handler : {&events_, &notifications_}) {
@@ -138,12 +152,22 @@ TEST_P(DeliveryTest, ReachesHandlersWhereTheModeRunsThem) {
         EXPECT_THAT(ThreadsOf(all), Each(Eq(application_.HandlerThread())));
     }
 
-    // Every answer reached the engine with its query's id and was completed.
+    // Every answer reached the engine as a snapshot of the queried region
+    // and windows with its query's interactor, and was completed.
     EXPECT_THAT(answers_, Each(Eq(LY_RESULT_OK)));
     const auto commits = engine_.WaitForRequests(LY_COMMANDTYPE_COMMITSNAPSHOT, queryIds.size(), kWait);
-    std::vector<int> committedIds;
-    for (const EngineRequest& commit : commits) committedIds.push_back(std::stoi(commit.data.at("QueryId")));
-    EXPECT_EQ(committedIds, queryIds);
+    ASSERT_EQ(commits.size(), queryIds.size());
+    for (size_t i = 0; i < commits.size(); ++i) {
+        const std::string request = std::to_string(commits[i].requestId);
+        const auto snapshot = engine_.WaitForLine("snapshot " + request + " ", kWait);
+        ASSERT_TRUE(snapshot);
+        EXPECT_THAT(*snapshot,
+                    ::testing::EndsWith(" bounds rectangular 10,20,300,400 windows left,right interactors 1"));
+        EXPECT_EQ(engine_.WaitForLine("interactor " + request + " ", kWait),
+                  "interactor " + request + " query-" + std::to_string(queryIds[i]) +
+                      " parent _RootId window left z 0 enabled 1 deleted 0 bounds rectangular 10,20,150,200"
+                      " behaviors - mask -");
+    }
     ASSERT_TRUE(
         application_.WaitUntil(committed_.seen, [&](const auto& seen) { return seen.size() >= queryIds.size(); }));
     for (const Completion& completion : committed_.seen.Values()) EXPECT_EQ(completion.result, LY_RESULT_OK);

@@ -10,6 +10,8 @@
 #include "context/dispatch/callback_registry.h"
 #include "lyra/client.hpp"
 #include "objects/binary_stream.h"
+#include "objects/message.h"
+#include "objects/named_properties.h"
 
 namespace LyraTest {
 
@@ -52,6 +54,17 @@ public:
         for (const auto& handler : renewedHandlers_.GetHandlers()) handler->Invoke();
     }
     void Receive(const Lyra::BinaryStream& frame) { dataHandler_(Lyra::BinaryStream(frame.buffer)); }
+    // A message of the engine's, serialised, with the metadata and body given.
+    void Receive(const std::shared_ptr<Lyra::IContext>& context, LY_MESSAGETYPE type,
+                 const std::shared_ptr<Lyra::IInteractionObject>& metadata,
+                 const std::shared_ptr<Lyra::IInteractionObject>& body) {
+        auto message = Lyra::Message::Create(context, type);
+        if (metadata) Lyra::SetObjectProperty(*message->GetHeader(), "Metadata", metadata);
+        if (body) Lyra::SetObjectProperty(*message, "Body", body);
+        Lyra::BinaryStream stream;
+        message->Serialize(stream);
+        Receive(stream);
+    }
 
     std::vector<std::vector<unsigned char>> Sent() const {
         std::lock_guard lock(mutex_);

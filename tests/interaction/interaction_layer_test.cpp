@@ -85,12 +85,7 @@ protected:
 
     // Serialises a message of the engine's and hands it to the layer.
     void Receive(LY_MESSAGETYPE type, std::shared_ptr<PropertyBag> metadata, std::shared_ptr<PropertyBag> body) {
-        auto message = Message::Create(context_, type);
-        if (metadata) SetObjectProperty(*message->GetHeader(), "Metadata", metadata);
-        if (body) SetObjectProperty(*message, "Body", body);
-        BinaryStream stream;
-        message->Serialize(stream);
-        transport_->Receive(stream);
+        transport_->Receive(context_, type, metadata, body);
     }
     void ReceiveEvent(int serial, int tag) {
         Receive(LY_MESSAGETYPE_EVENT, Bag({{"SerialNumber", serial}}), Bag({{"Tag", tag}}));

@@ -60,6 +60,7 @@ class ObjectApiTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(environment.result, LY_RESULT_OK);
+        ASSERT_EQ(lySetInvalidArgumentHandler(&ObjectApiTest::RecordReport, this), LY_RESULT_OK);
         ASSERT_EQ(lyCreateContext(&context, LY_FALSE), LY_RESULT_OK);
     }
 
@@ -108,8 +109,14 @@ protected:
 
     ScopedEnvironment environment;
     lyContext* context = LY_EMPTY_HANDLE;
+    // What the invalid-argument handler was told: function and parameter.
+    std::vector<std::pair<std::string, std::string>> reports;
 
 private:
+    static void RecordReport(const char* function, const char* parameter, void* self) {
+        static_cast<ObjectApiTest*>(self)->reports.emplace_back(function, parameter);
+    }
+
     std::vector<LY_HANDLE> held_;
 };
 

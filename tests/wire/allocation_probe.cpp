@@ -1,33 +1,22 @@
 #include "tests/wire/allocation_probe.h"
 
 #include <atomic>
-#include <cstdlib>
-#include <new>
+
+#include "tests/support/allocation_hook.h"
 
 namespace {
 
 std::atomic<bool> g_probing{false};
 std::atomic<size_t> g_largest{0};
 
-void* Allocate(size_t size) {
-    if (g_probing.load(std::memory_order_relaxed)) {
-        size_t seen = g_largest.load(std::memory_order_relaxed);
-        while (size > seen && !g_largest.compare_exchange_weak(seen, size)) {
-        }
-    }
-    if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-    throw std::bad_alloc();
-}
-
 }  // namespace
 
-// The program's allocation functions; the array and sized forms follow them.
-void* operator new(size_t size) { return Allocate(size); }
-void* operator new[](size_t size) { return Allocate(size); }
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, size_t) noexcept { std::free(memory); }
+void OnAllocation(size_t size) noexcept {
+    if (!g_probing.load(std::memory_order_relaxed)) return;
+    size_t seen = g_largest.load(std::memory_order_relaxed);
+    while (size > seen && !g_largest.compare_exchange_weak(seen, size)) {
+    }
+}
 
 namespace LyraTest {
 

@@ -7,13 +7,18 @@
 #include "objects/behavior.h"
 #include "objects/bounds.h"
 #include "objects/command.h"
+#include "objects/interaction_event.h"
+#include "objects/interactor.h"
 #include "objects/literal_names.h"
+#include "objects/mask.h"
 #include "objects/message.h"
 #include "objects/named_properties.h"
 #include "objects/notification.h"
 #include "objects/object_reader.h"
 #include "objects/property.h"
 #include "objects/property_bag.h"
+#include "objects/query.h"
+#include "objects/snapshot.h"
 #include "objects/state_bag.h"
 #include "tests/support/log_capture.h"
 #include "tests/wire/wire_bytes.h"
@@ -58,6 +63,18 @@ protected:
 TEST_F(ObjectClassesTest, TypesTagsAndBuiltInProperties) {
     // clang-format off
     const std::vector<ClassCase> cases = {
+        {Lyra::Snapshot::Create(context), LY_INTERACTIONOBJECTTYPE_SNAPSHOT, 0x305D0001, "Snapshot",
+         {{14, kCustom}, {8, kBuiltIn}, {91, kBuiltIn}, {92, kCustom}, {26, kBuiltIn}}},
+        {Lyra::Interactor::Create(context, "a", "p", "w"), LY_INTERACTIONOBJECTTYPE_INTERACTOR, 0x305D0002,
+         "Interactor",
+         {{2, kBuiltIn}, {102, kBuiltIn}, {96, kBuiltIn}, {13, kBuiltIn}, {104, kBuiltIn}, {105, kBuiltIn},
+          {101, kCustom}, {14, kCustom}, {26, kBuiltIn}, {27, kBuiltIn}, {28, kBuiltIn}}},
+        {Lyra::Query::Create(context), LY_INTERACTIONOBJECTTYPE_QUERY, 0x305D0003, "Query",
+         {{14, kCustom}, {91, kBuiltIn}}},
+        {Lyra::InteractionEvent::Create(context), LY_INTERACTIONOBJECTTYPE_EVENT, 0x305D0004, "InteractionEvent",
+         {{103, kBuiltIn}, {101, kCustom}}},
+        {Lyra::Mask::Create(context, LY_MASKTYPE_DEFAULT, 0, 0, nullptr), LY_INTERACTIONOBJECTTYPE_MASK, 0x305D000B,
+         "Mask", {{29, kBuiltIn}, {31, kBuiltIn}, {30, kBuiltIn}, {9, kBuiltIn}}},
         {Lyra::Behavior::Create(context, LY_BEHAVIORTYPE_PANNABLE), LY_INTERACTIONOBJECTTYPE_BEHAVIOR, 0x305D0005,
          "Behavior", {{100, kBuiltIn}, {9, kBuiltIn}}},
         {Lyra::Bounds::Create(context, LY_BOUNDSTYPE_NONE), LY_INTERACTIONOBJECTTYPE_BOUNDS, 0x305D0006, "Bounds",
@@ -218,9 +235,12 @@ TEST(ObjectClassesInContextTest, TheContextMakesEveryClassAndRefusesUnknownTypes
         const std::shared_ptr<Lyra::Context> context = GetContext(handle);
         const auto source = context->CreatePropertyBag();
         Lyra::FindOrCreateProperty(*source, "Header").SetObjectValue(context->CreatePropertyBag());
+        Lyra::FindOrCreateProperty(*source, "Behaviors").SetObjectValue(context->CreatePropertyBag());
         for (const auto type :
-             {LY_INTERACTIONOBJECTTYPE_BEHAVIOR, LY_INTERACTIONOBJECTTYPE_BOUNDS, LY_INTERACTIONOBJECTTYPE_COMMAND,
-              LY_INTERACTIONOBJECTTYPE_STATEBAG, LY_INTERACTIONOBJECTTYPE_ASYNCDATA, LY_INTERACTIONOBJECTTYPE_MESSAGE,
+             {LY_INTERACTIONOBJECTTYPE_SNAPSHOT, LY_INTERACTIONOBJECTTYPE_INTERACTOR, LY_INTERACTIONOBJECTTYPE_QUERY,
+              LY_INTERACTIONOBJECTTYPE_EVENT, LY_INTERACTIONOBJECTTYPE_BEHAVIOR, LY_INTERACTIONOBJECTTYPE_BOUNDS,
+              LY_INTERACTIONOBJECTTYPE_COMMAND, LY_INTERACTIONOBJECTTYPE_STATEBAG, LY_INTERACTIONOBJECTTYPE_MASK,
+              LY_INTERACTIONOBJECTTYPE_ASYNCDATA, LY_INTERACTIONOBJECTTYPE_MESSAGE,
               LY_INTERACTIONOBJECTTYPE_MESSAGEHEADER}) {
             EXPECT_EQ(context->CreateObject(type, source)->GetType(), type);
         }

@@ -118,6 +118,40 @@ std::shared_ptr<Message> Event(const ContextPtr& context) {
     return message;
 }
 
+// A query for a region of two windows.
+std::shared_ptr<Message> Query(const ContextPtr& context) {
+    auto message = WithMetadata(context, LY_MESSAGETYPE_QUERY, {{"SerialNumber", 1}});
+    auto bounds = Lyra::Bounds::Create(context, LY_BOUNDSTYPE_RECTANGULAR);
+    auto rectangle = Bag(context);
+    for (const char* name : {"X", "Y", "Width", "Height"}) FindOrCreateProperty(*rectangle, name).SetRealValue(640);
+    bounds->data->SetObjectValue(rectangle);
+    auto windowIds = PropertyBag::Create(context, LY_PROPERTYBAGTYPE_ARRAY, true);
+    for (const char* id : {"main", "tools"}) windowIds->CreateProperty("", LY_PROPERTYFLAG_NONE)->SetStringValue(id);
+    auto query = Bag(context);
+    Lyra::SetObjectProperty(*query, "Bounds", bounds);
+    Lyra::SetObjectProperty(*query, "WindowIds", windowIds);
+    SetBody(*message, LY_INTERACTIONOBJECTTYPE_QUERY, query);
+    return message;
+}
+
+// An event for one interactor with two behaviors.
+std::shared_ptr<Message> InteractionEvent(const ContextPtr& context) {
+    auto message = WithMetadata(context, LY_MESSAGETYPE_EVENT, {{"SerialNumber", 2}});
+    auto behaviors = PropertyBag::Create(context, LY_PROPERTYBAGTYPE_ARRAY, true);
+    for (const auto type : {LY_BEHAVIORTYPE_ACTIVATABLE, LY_BEHAVIORTYPE_GAZEAWARE}) {
+        auto behavior = Lyra::Behavior::Create(context, type);
+        auto parameters = Bag(context);
+        SetInteger(*parameters, type == LY_BEHAVIORTYPE_GAZEAWARE ? "HasGaze" : "ActivatableEventType", 1);
+        behavior->data->SetObjectValue(parameters);
+        behaviors->CreateProperty("", LY_PROPERTYFLAG_NONE)->SetObjectValue(behavior);
+    }
+    auto event = Bag(context);
+    Lyra::SetStringProperty(*event, "InteractorId", "button");
+    Lyra::SetObjectProperty(*event, "Behaviors", behaviors);
+    SetBody(*message, LY_INTERACTIONOBJECTTYPE_EVENT, event);
+    return message;
+}
+
 }  // namespace
 
 std::vector<SampleMessage> SampleMessages(const ContextPtr& context) {
@@ -127,6 +161,8 @@ std::vector<SampleMessage> SampleMessages(const ContextPtr& context) {
         {"state-response", ReceivedBytes(context, Response(context))},
         {"state-changed", ReceivedBytes(context, StateChanged(context))},
         {"event", ReceivedBytes(context, Event(context))},
+        {"query", ReceivedBytes(context, Query(context))},
+        {"interaction-event", ReceivedBytes(context, InteractionEvent(context))},
     };
 }
 

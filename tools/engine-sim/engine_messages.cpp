@@ -55,10 +55,14 @@ Bytes EngineMessages::Response(int requestId, int result, const Lyra::IInteracti
     return Serialize(LY_MESSAGETYPE_RESPONSE, "RequestId", requestId, body);
 }
 
-Bytes EngineMessages::Unsolicited(LY_MESSAGETYPE messageType, int serialNumber, int id) const {
+Bytes EngineMessages::Unsolicited(LY_MESSAGETYPE messageType, int serialNumber, int id,
+                                  const MessageContent& content) const {
     auto body = context_->CreatePropertyBag();
     Lyra::FindOrCreateProperty(*body, "Id").SetIntegerValue(id);
-    if (messageType == LY_MESSAGETYPE_NOTIFICATION) {
+    if (content.data) {
+        Lyra::FindOrCreateProperty(*body, "Type").SetIntegerValue(content.type);
+        Lyra::SetObjectProperty(*body, "Data", content.data);
+    } else if (messageType == LY_MESSAGETYPE_NOTIFICATION) {
         Lyra::FindOrCreateProperty(*body, "Type").SetIntegerValue(LY_INTERACTIONOBJECTTYPE_NOTIFICATION);
         Lyra::SetObjectProperty(*body, "Data", StateChanged(id));
     }
@@ -75,6 +79,48 @@ std::shared_ptr<Lyra::IInteractionObject> EngineMessages::StateChanged(int id) c
     Lyra::FindOrCreateProperty(*notification, "NotificationType").SetIntegerValue(LY_NOTIFICATIONTYPE_STATECHANGED);
     Lyra::SetObjectProperty(*notification, "Data", state);
     return notification;
+}
+
+MessageContent EngineMessages::Query(const QueryContent& query) const {
+    auto rectangle = context_->CreatePropertyBag();
+    Lyra::SetRealProperty(*rectangle, "X", query.bounds.x);
+    Lyra::SetRealProperty(*rectangle, "Y", query.bounds.y);
+    Lyra::SetRealProperty(*rectangle, "Width", query.bounds.width);
+    Lyra::SetRealProperty(*rectangle, "Height", query.bounds.height);
+    auto bounds = context_->CreatePropertyBag();
+    Lyra::FindOrCreateProperty(*bounds, "BoundsType").SetIntegerValue(LY_BOUNDSTYPE_RECTANGULAR);
+    Lyra::SetObjectProperty(*bounds, "Data", rectangle);
+    auto windowIds = Lyra::PropertyBag::Create(context_, LY_PROPERTYBAGTYPE_ARRAY, true);
+    for (const std::string& windowId : query.windowIds) {
+        windowIds->CreateProperty("", LY_PROPERTYFLAG_NONE)->SetStringValue(windowId);
+    }
+    auto data = context_->CreatePropertyBag();
+    Lyra::SetObjectProperty(*data, "Bounds", bounds);
+    Lyra::SetObjectProperty(*data, "WindowIds", windowIds);
+    return {LY_INTERACTIONOBJECTTYPE_QUERY, data};
+}
+
+MessageContent EngineMessages::Event(int id, const std::string& interactorId) const {
+    auto behaviors = Lyra::PropertyBag::Create(context_, LY_PROPERTYBAGTYPE_ARRAY, true);
+    const auto add = [&](const std::shared_ptr<Lyra::IInteractionObject>& behavior) {
+        behaviors->CreateProperty("", LY_PROPERTYFLAG_NONE)->SetObjectValue(behavior);
+    };
+    add(Behavior(LY_BEHAVIORTYPE_GAZEAWARE, "HasGaze", id % 2));
+    if (id % 3 == 0) add(Behavior(LY_BEHAVIORTYPE_ACTIVATABLE, "ActivatableEventType", 1));
+    auto data = context_->CreatePropertyBag();
+    Lyra::SetStringProperty(*data, "InteractorId", interactorId);
+    Lyra::SetObjectProperty(*data, "Behaviors", behaviors);
+    return {LY_INTERACTIONOBJECTTYPE_EVENT, data};
+}
+
+std::shared_ptr<Lyra::IInteractionObject> EngineMessages::Behavior(LY_BEHAVIORTYPE type, const char* name,
+                                                                   int value) const {
+    auto parameters = context_->CreatePropertyBag();
+    Lyra::FindOrCreateProperty(*parameters, name).SetIntegerValue(value);
+    auto behavior = context_->CreatePropertyBag();
+    Lyra::FindOrCreateProperty(*behavior, "BehaviorType").SetIntegerValue(type);
+    Lyra::SetObjectProperty(*behavior, "Data", parameters);
+    return behavior;
 }
 
 Bytes EngineMessages::Serialize(LY_MESSAGETYPE messageType, const char* numberName, int number,

@@ -4,8 +4,11 @@
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "lyra/client.hpp"
+#include "tools/engine-sim/committed_snapshot.h"
 #include "tools/engine-sim/connector_request.h"
 
 namespace LyraSim {
@@ -18,6 +21,18 @@ struct ClientMessage {
     int requestType = 0;
     // The body's "CommandType" and "Data" when the body is a command.
     int commandType = 0;
+    std::shared_ptr<Lyra::IInteractionObject> data;
+};
+
+// What the engine asks about in its queries: a region and the windows in it.
+struct QueryContent {
+    Rectangle bounds{0, 0, 1920, 1080};
+    std::vector<std::string> windowIds{"main-window"};
+};
+
+// The typed content of a query or an event: its object type and data.
+struct MessageContent {
+    LY_INTERACTIONOBJECTTYPE type = LY_INTERACTIONOBJECTTYPE_PROPERTYBAG;
     std::shared_ptr<Lyra::IInteractionObject> data;
 };
 
@@ -35,12 +50,17 @@ public:
     Bytes Response(int requestId, int result, const Lyra::IInteractionObject* data) const;
 
     // A query, event or notification: "Metadata" {"SerialNumber"}, body
-    // {"Id"}. A query or event body has no "Type" and "Data": the library
-    // does not know the query and interaction-event classes yet and would
-    // drop such a message, so handlers read "Id" from the asynchronous data
-    // itself. A notification's body also has "Type" 10 and "Data", a state
+    // {"Id"} (this simulator's own count of that type, for whoever watches)
+    // and, with content, "Type" and "Data" as the engine sends them. A
+    // notification without content carries "Type" 10 and "Data", a state
     // change of kNotifiedStatePath whose value is {"Id"}.
-    Bytes Unsolicited(LY_MESSAGETYPE messageType, int serialNumber, int id) const;
+    Bytes Unsolicited(LY_MESSAGETYPE messageType, int serialNumber, int id, const MessageContent& content) const;
+
+    // A query: "Bounds" (rectangular) and the list "WindowIds".
+    MessageContent Query(const QueryContent& query) const;
+    // An event for that interactor: a gaze-aware behavior whose "HasGaze"
+    // alternates from 1, and for every third event an activatable one.
+    MessageContent Event(int id, const std::string& interactorId) const;
 
     static constexpr const char* kNotifiedStatePath = "simulator.notification";
 
@@ -49,6 +69,7 @@ private:
 
     Bytes Serialize(LY_MESSAGETYPE messageType, const char* numberName, int number,
                     const std::shared_ptr<Lyra::IInteractionObject>& body) const;
+    std::shared_ptr<Lyra::IInteractionObject> Behavior(LY_BEHAVIORTYPE type, const char* name, int value) const;
 
     std::shared_ptr<Lyra::IContext> context_;
 };

@@ -30,6 +30,8 @@ struct EngineProtocol::Session {
     int nextOrderedSerial = 1;
     // "Id" of each message type's bodies, from 1.
     std::map<LY_MESSAGETYPE, int> nextId;
+    // The interactors of the newest commit, which events go to.
+    std::vector<std::string> committedInteractors;
 };
 
 EngineProtocol::EngineProtocol(EngineSimulator& engine, std::shared_ptr<Lyra::IContext> context, Observer observer)
@@ -78,6 +80,11 @@ void EngineProtocol::SetGreeting(const Greeting& greeting) {
 
 void EngineProtocol::SetInterval(uint32_t milliseconds) { intervalMs_ = milliseconds; }
 
+void EngineProtocol::SetQueryContent(const QueryContent& content) {
+    std::lock_guard lock(mutex_);
+    queryContent_ = content;
+}
+
 bool EngineProtocol::Send(LY_MESSAGETYPE messageType, uint32_t count) {
     std::shared_ptr<Session> newest;
     {
@@ -116,9 +123,21 @@ void EngineProtocol::OnConnection(const std::shared_ptr<SimConnection>& connecti
 void EngineProtocol::OnFrame(const std::shared_ptr<Session>& session, SimConnection& connection, const Bytes& payload) {
     const std::optional<ClientMessage> message = messages_.Decode(payload);
     if (!message || message->messageType != LY_MESSAGETYPE_REQUEST) return;
-    Request request{session->clientId, *message, payload.size(), ResultFor(message->commandType), 0};
+    Request request{session->clientId, *message, payload.size(), ResultFor(message->commandType), 0, std::nullopt};
+    if (message->commandType == LY_COMMANDTYPE_COMMITSNAPSHOT && message->data) {
+        request.snapshot = ReadCommittedSnapshot(*message->data);
+        std::lock_guard lock(session->sendLock);
+        session->committedInteractors.clear();
+        for (const auto& interactor : request.snapshot->interactors) {
+            session->committedInteractors.push_back(interactor.id);
+        }
+    }
     if (request.result) {
-        const Bytes response = messages_.Response(message->requestId, *request.result, message->data.get());
+        // A commit is answered with its result alone, as the engine does;
+        // other commands get a copy of their data back.
+        const bool echo = message->commandType != LY_COMMANDTYPE_COMMITSNAPSHOT;
+        const Bytes response =
+            messages_.Response(message->requestId, *request.result, echo ? message->data.get() : nullptr);
         request.responseSize = response.size();
         connection.SendFrame(response);
     }
@@ -190,13 +209,28 @@ void EngineProtocol::SendRun(Session& session, LY_MESSAGETYPE messageType, uint3
         std::lock_guard lock(session.sendLock);
         int& serial = messageType == LY_MESSAGETYPE_QUERY ? session.nextQuerySerial : session.nextOrderedSerial;
         int& id = session.nextId.try_emplace(messageType, 1).first->second;
-        const Bytes frame = messages_.Unsolicited(messageType, serial, id);
+        const Bytes frame = messages_.Unsolicited(messageType, serial, id, ContentFor(session, messageType, id));
         if (!connection->SendFrame(frame)) break;
         ++serial;
         ++id;
         sent.frameSize = frame.size();
     }
     if (observer_.sent) observer_.sent(sent);
+}
+
+// Called with the session's send lock held.
+MessageContent EngineProtocol::ContentFor(const Session& session, LY_MESSAGETYPE messageType, int id) const {
+    if (messageType == LY_MESSAGETYPE_QUERY) {
+        QueryContent query;
+        {
+            std::lock_guard lock(mutex_);
+            query = queryContent_;
+        }
+        return messages_.Query(query);
+    }
+    if (messageType != LY_MESSAGETYPE_EVENT) return {};
+    const auto& targets = session.committedInteractors;
+    return messages_.Event(id, targets.empty() ? "none" : targets[static_cast<size_t>(id - 1) % targets.size()]);
 }
 
 }  // namespace LyraSim

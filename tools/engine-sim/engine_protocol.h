@@ -32,6 +32,8 @@ public:
         // Nothing when the command type is held.
         std::optional<int> result;
         size_t responseSize = 0;
+        // What a commit (command 6) carried.
+        std::optional<CommittedSnapshot> snapshot;
     };
     // A query handler that registered (command 11).
     struct Registration {
@@ -76,6 +78,9 @@ public:
     void SetGreeting(const Greeting& greeting);
     // Pause between two messages of one run; 0 sends as fast as the pipe takes them.
     void SetInterval(uint32_t milliseconds);
+    // What every query asks about. Events go to the interactors of the
+    // connection's newest committed snapshot in turn ("none" before one).
+    void SetQueryContent(const QueryContent& content);
 
     // Sends count messages of that type to the newest connection, on the
     // sender thread; false when there is no connection.
@@ -92,6 +97,7 @@ private:
     void Greet(const std::shared_ptr<Session>& session);
     void Queue(const std::shared_ptr<Session>& session, LY_MESSAGETYPE messageType, uint32_t count);
     void SendRun(Session& session, LY_MESSAGETYPE messageType, uint32_t count);
+    MessageContent ContentFor(const Session& session, LY_MESSAGETYPE messageType, int id) const;
     void RunSender();
 
     EngineSimulator& engine_;
@@ -103,6 +109,7 @@ private:
     std::set<int> held_;
     Greeting greeting_;
     std::atomic<uint32_t> intervalMs_{0};
+    QueryContent queryContent_;
     std::vector<Registration> registrations_;
     std::vector<std::shared_ptr<Session>> sessions_;
 

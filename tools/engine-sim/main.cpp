@@ -12,7 +12,9 @@
 //   --on-connect          ... once a client connects instead
 //   --interval MS         pause between two of those messages (default none)
 //   --exit-after MS       ends after that time
-//   --quiet               no line for each request
+//   --query-bounds X,Y,W,H  the region every query asks about (default 0,0,1920,1080)
+//   --query-windows A,B   the windows every query names (default main-window)
+//   --quiet               no line for each request (nor for a commit's snapshot)
 // Lines on the standard input: "queries N", "events N", "notifications N"
 // (to the newest connection), "result TYPE CODE", "hold TYPE",
 // "answer TYPE", "registrations" (the query handlers registered now),
@@ -174,7 +176,12 @@ int main(int argc, char** argv) {
             ++figures.requests;
             figures.requestFrame = request.frameSize;
             figures.responseFrame = request.responseSize;
-            if (!options->quiet) console.Line(LyraSim::RequestLine(request));
+            if (options->quiet) return;
+            console.Line(LyraSim::RequestLine(request));
+            if (!request.snapshot) return;
+            for (const std::string& line : LyraSim::SnapshotLines(request.message.requestId, *request.snapshot)) {
+                console.Line(line);
+            }
         };
         observer.sent = [&](const EngineProtocol::Sent& sent) { console.Line(LyraSim::SentLine(sent)); };
         EngineProtocol protocol(engine, library.context, observer);
@@ -182,6 +189,7 @@ int main(int argc, char** argv) {
         for (const int type : options->held) protocol.Hold(type, true);
         protocol.SetGreeting(options->greeting);
         protocol.SetInterval(options->intervalMs);
+        protocol.SetQueryContent(options->queryContent);
         if (!engine.Start()) {
             std::cerr << "cannot serve " << Lyra::ConnectorPipeName() << "\n";
             return 1;

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <iostream>
 #include <string_view>
+#include <vector>
 
 namespace LyraSim {
 namespace {
@@ -28,6 +29,30 @@ bool ParseResult(std::string_view text, std::map<int, int>& results) {
     const std::optional<int> code = ParseNumber(text.substr(equals + 1));
     if (!type || !code) return false;
     results[*type] = *code;
+    return true;
+}
+
+std::vector<std::string> SplitAtCommas(std::string_view text) {
+    std::vector<std::string> parts;
+    for (size_t start = 0;;) {
+        const size_t comma = text.find(',', start);
+        parts.emplace_back(text.substr(start, comma - start));
+        if (comma == std::string_view::npos) return parts;
+        start = comma + 1;
+    }
+}
+
+// "X,Y,WIDTH,HEIGHT"
+bool ParseRectangle(std::string_view text, Rectangle& rectangle) {
+    const std::vector<std::string> parts = SplitAtCommas(text);
+    if (parts.size() != 4) return false;
+    double* fields[] = {&rectangle.x, &rectangle.y, &rectangle.width, &rectangle.height};
+    for (size_t i = 0; i < 4; ++i) {
+        const char* begin = parts[i].data();
+        const char* end = begin + parts[i].size();
+        const auto [stop, error] = std::from_chars(begin, end, *fields[i]);
+        if (parts[i].empty() || error != std::errc() || stop != end) return false;
+    }
     return true;
 }
 
@@ -64,6 +89,11 @@ std::optional<ProgramOptions> ParseProgramOptions(int argc, char** argv) {
             count(options.greeting.notifications);
         } else if (option == "--interval") {
             count(options.intervalMs);
+        } else if (option == "--query-bounds") {
+            valid = hasValue && ParseRectangle(value, options.queryContent.bounds);
+        } else if (option == "--query-windows") {
+            options.queryContent.windowIds = SplitAtCommas(value);
+            valid = hasValue && !value.empty();
         } else if (option == "--exit-after") {
             uint32_t milliseconds = 0;
             count(milliseconds);

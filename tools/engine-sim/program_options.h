@@ -19,6 +19,7 @@ struct ProgramOptions {
     EngineProtocol::Greeting greeting;
     uint32_t intervalMs = 0;
     std::optional<uint32_t> exitAfterMs;
+    QueryContent queryContent;
     bool quiet = false;
 };
 

@@ -1,5 +1,6 @@
 #include "tools/engine-sim/report_lines.h"
 
+#include <iomanip>
 #include <sstream>
 
 #include "objects/interaction_object.h"
@@ -30,7 +31,63 @@ void WriteValue(std::ostream& line, const Lyra::Property& property) {
     }
 }
 
+template <class List, class Write>
+void WriteList(std::ostream& line, const List& list, Write write) {
+    if (list.empty()) line << '-';
+    const char* separator = "";
+    for (const auto& item : list) {
+        line << separator;
+        write(item);
+        separator = ",";
+    }
+}
+
+void WriteBounds(std::ostream& line, const std::optional<CommittedBounds>& bounds) {
+    if (!bounds) {
+        line << '-';
+    } else if (bounds->type == LY_BOUNDSTYPE_NONE) {
+        line << "none";
+    } else if (bounds->type != LY_BOUNDSTYPE_RECTANGULAR) {
+        line << "type-" << bounds->type;
+    } else if (!bounds->rectangle) {
+        line << "rectangular unset";
+    } else {
+        const Rectangle& r = *bounds->rectangle;
+        line << "rectangular " << r.x << ',' << r.y << ',' << r.width << ',' << r.height;
+    }
+}
+
 }  // namespace
+
+std::vector<std::string> SnapshotLines(int requestId, const CommittedSnapshot& snapshot) {
+    std::vector<std::string> lines;
+    std::ostringstream head;
+    std::ostringstream timestamp;
+    timestamp << std::fixed << std::setprecision(3) << snapshot.timestamp;
+    head << "snapshot " << requestId << " timestamp " << timestamp.str() << " bounds ";
+    WriteBounds(head, snapshot.bounds);
+    head << " windows ";
+    WriteList(head, snapshot.windowIds, [&](const std::string& id) { head << id; });
+    head << " interactors " << snapshot.interactors.size();
+    lines.push_back(head.str());
+    for (const CommittedInteractor& interactor : snapshot.interactors) {
+        std::ostringstream line;
+        line << "interactor " << requestId << ' ' << interactor.id << " parent " << interactor.parentId << " window "
+             << interactor.windowId << " z " << interactor.z << " enabled " << interactor.enabled << " deleted "
+             << interactor.deleted << " bounds ";
+        WriteBounds(line, interactor.bounds);
+        line << " behaviors ";
+        WriteList(line, interactor.behaviorTypes, [&](int type) { line << type; });
+        line << " mask ";
+        if (interactor.maskSize) {
+            line << interactor.maskSize->first << 'x' << interactor.maskSize->second;
+        } else {
+            line << '-';
+        }
+        lines.push_back(line.str());
+    }
+    return lines;
+}
 
 std::string ConnectLine(const std::string& clientId) { return "connect " + clientId; }
 

@@ -1,0 +1,136 @@
+// Building and committing snapshots of 1, 100 and 1000 interactors, each
+// with rectangular bounds, through the shared library connected to
+// lyra-engine-sim in a process of its own: the processor time that the
+// application's thread spends from the first call to the commit's return,
+// and the allocations it makes meanwhile, per interactor, side by side in
+// one run. The completion is awaited outside the measure; the time is the
+// thread's own, so that the library's threads releasing the previous
+// snapshot meanwhile (and the machine's other load) do not count. Building
+// a snapshot is work per interactor, so the figures per interactor must
+// stay flat as the count grows.
+#include <benchmark/benchmark.h>
+
+#include <time.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench/library_road.h"
+#include "bench/peer_reporter.h"
+#include "bench/runtime_directory.h"
+
+#include "tests/support/allocation_hook.h"
+
+namespace {
+
+// Counts the allocations of the thread that has counting switched on.
+thread_local bool t_counting = false;
+thread_local uint64_t t_allocations = 0;
+
+}  // namespace
+
+void OnAllocation(size_t) noexcept {
+    if (t_counting) ++t_allocations;
+}
+
+namespace {
+
+double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+constexpr int kSizes[] = {1, 100, 1000};
+
+std::unique_ptr<LyraBench::LibraryRoad> g_road;
+std::vector<std::string> g_ids;
+
+struct PerInteractor {
+    double microseconds = 0;
+    double allocations = 0;
+};
+std::map<int, PerInteractor> g_results;
+
+// One snapshot of count interactors laid out in a grid, committed.
+bool BuildAndCommit(int count) {
+    LY_HANDLE snapshot = LY_EMPTY_HANDLE;
+    if (lyCreateSnapshot(g_road->Context(), &snapshot) != LY_RESULT_OK) return false;
+    bool built = lyAddSnapshotWindowId(snapshot, "main-window") == LY_RESULT_OK;
+    for (int i = 0; built && i < count; ++i) {
+        LY_RECT bounds{static_cast<double>(i % 40) * 48.0, static_cast<double>(i / 40) * 40.0, 44.0, 36.0};
+        LY_HANDLE interactor = LY_EMPTY_HANDLE;
+        built = lyCreateRectangularInteractor(snapshot, &interactor, g_ids[static_cast<size_t>(i)].c_str(), &bounds,
+                                              "_RootId", "main-window") == LY_RESULT_OK;
+        if (built) lyReleaseObject(&interactor);
+    }
+    built = built && g_road->CommitSnapshot(snapshot);
+    lyReleaseObject(&snapshot);
+    return built;
+}
+
+void BuildAndCommitSnapshot(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    double seconds = 0;
+    uint64_t allocations = 0;
+    for (auto _ : state) {
+        const uint64_t before = g_road->Completions();
+        t_allocations = 0;
+        const double start = ThreadSeconds();
+        t_counting = true;
+        const bool committed = BuildAndCommit(count);
+        t_counting = false;
+        const double elapsed = ThreadSeconds() - start;
+        if (!committed || !g_road->WaitForCompletionAfter(before)) {
+            state.SkipWithError("the commit did not complete");
+            return;
+        }
+        state.SetIterationTime(elapsed);
+        seconds += elapsed;
+        allocations += t_allocations;
+    }
+    const double snapshots = static_cast<double>(state.iterations());
+    PerInteractor& result = g_results[count];
+    result.microseconds = seconds * 1e6 / snapshots / count;
+    result.allocations = static_cast<double>(allocations) / snapshots / count;
+    state.counters["us/interactor"] = result.microseconds;
+    state.counters["allocs/interactor"] = result.allocations;
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+BENCHMARK(BuildAndCommitSnapshot)->Arg(1)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void PrintPerInteractor(const LyraBench::Figures&) {
+    if (g_results.empty()) return;
+    std::printf(
+        "\nbuilding and committing a snapshot, per interactor (rectangular bounds each),\n"
+        "on the application's thread:\n");
+    std::printf("  %12s %16s %18s\n", "interactors", "CPU time", "allocations");
+    for (const auto& [count, result] : g_results) {
+        std::printf("  %12d %13.2f us %18.1f\n", count, result.microseconds, result.allocations);
+    }
+    const auto hundred = g_results.find(100);
+    const auto thousand = g_results.find(1000);
+    if (hundred != g_results.end() && thousand != g_results.end()) {
+        std::printf("  1000 / 100 per interactor: time %.2f x, allocations %.2f x   (linear: about 1 x)\n",
+                    thousand->second.microseconds / hundred->second.microseconds,
+                    thousand->second.allocations / hundred->second.allocations);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (int i = 0; i < kSizes[std::size(kSizes) - 1]; ++i) g_ids.push_back("interactor-" + std::to_string(i));
+    LyraBench::RuntimeDirectory runtime;
+    g_road = LyraBench::LibraryRoad::Open();
+    if (!g_road) {
+        std::fprintf(stderr, "cannot start or connect to lyra-engine-sim\n");
+        return 1;
+    }
+    const int status = LyraBench::RunWithSummary(argc, argv, &PrintPerInteractor);
+    g_road.reset();
+    return status;
+}

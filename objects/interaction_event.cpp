@@ -1,0 +1,42 @@
+#include "objects/interaction_event.h"
+
+#include "objects/literal_names.h"
+#include "objects/named_properties.h"
+#include "objects/object_list.h"
+#include "objects/property.h"
+#include "objects/property_bag.h"
+
+namespace Lyra {
+
+void InteractionEvent::InitializeProperties() {
+    interactorId = AddLiteralProperty(LY_LITERAL_INTERACTORID, LY_PROPERTYFLAG_BUILTIN);
+    behaviors = AddLiteralProperty(LY_LITERAL_BEHAVIORS, LY_PROPERTYFLAG_BUILTIN | LY_PROPERTYFLAG_CUSTOMCOPY);
+    behaviors->SetObjectValue(PropertyBag::Create(GetContext(), LY_PROPERTYBAGTYPE_OBJECT, true));
+}
+
+std::string InteractionEvent::GetInteractorId() const { return interactorId->GetStringValue(); }
+
+std::vector<std::shared_ptr<Behavior>> InteractionEvent::GetBehaviors() const {
+    return ListEntries<Behavior>(*behaviors);
+}
+
+std::shared_ptr<Behavior> InteractionEvent::GetBehavior(LY_BEHAVIORTYPE behaviorType) const {
+    return ListEntry<Behavior>(*behaviors, BehaviorKey(behaviorType));
+}
+
+// A list that arrived empty holds no behaviors. An entry that holds no
+// object cannot be a behavior and refuses the event (16).
+void InteractionEvent::CompleteCopyFrom(const std::shared_ptr<IInteractionObject>& source) {
+    const std::shared_ptr<IInteractionObject> received = GetObjectProperty(*source, "Behaviors");
+    if (received == nullptr) return;
+    const auto list = ListForAdding(*behaviors);
+    for (const Property* entry : received->GetProperties()) {
+        const std::shared_ptr<IInteractionObject> raw = entry->GetObjectValue();
+        if (raw == nullptr) ThrowInvalidPropertyType();
+        const auto behavior = Behavior::CreateFrom(GetContext(), raw);
+        list->CreateProperty(BehaviorKey(behavior->kind->GetIntegerValue()), LY_PROPERTYFLAG_NONE)
+            ->SetObjectValue(behavior);
+    }
+}
+
+}  // namespace Lyra

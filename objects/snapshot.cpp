@@ -1,0 +1,85 @@
+#include "objects/snapshot.h"
+
+#include <stdexcept>
+
+#include "api/common/exceptions.h"
+#include "objects/command.h"
+#include "objects/literal_names.h"
+#include "objects/object_list.h"
+#include "objects/property.h"
+#include "objects/property_bag.h"
+#include "platform/platform.h"
+
+namespace Lyra {
+
+void Snapshot::InitializeProperties() {
+    constexpr auto kCustomCopy = LY_PROPERTYFLAG_BUILTIN | LY_PROPERTYFLAG_CUSTOMCOPY;
+    bounds = AddLiteralProperty(LY_LITERAL_BOUNDS, kCustomCopy);
+    timestamp = AddLiteralProperty(LY_LITERAL_TIMESTAMP, LY_PROPERTYFLAG_BUILTIN);
+    windowIds = AddLiteralProperty(LY_LITERAL_WINDOWIDS, LY_PROPERTYFLAG_BUILTIN);
+    interactors = AddLiteralProperty(LY_LITERAL_INTERACTORS, kCustomCopy);
+    mask = AddLiteralProperty(LY_LITERAL_MASK, LY_PROPERTYFLAG_BUILTIN);
+    interactors->SetObjectValue(PropertyBag::Create(GetContext(), LY_PROPERTYBAGTYPE_OBJECT, true));
+    windowIds->SetObjectValue(PropertyBag::Create(GetContext(), LY_PROPERTYBAGTYPE_ARRAY, true));
+}
+
+std::shared_ptr<Bounds> Snapshot::CreateBounds(LY_BOUNDSTYPE boundsType) {
+    if (bounds->valueType != LY_PROPERTYVALUETYPE_EMPTY) {
+        throw APIException("Duplicate bounds", LY_RESULT_DUPLICATEBOUNDS);
+    }
+    return PlaceNewBounds(*bounds, GetContext(), boundsType);
+}
+
+void Snapshot::DeleteBounds() { Lyra::DeleteBounds(*bounds); }
+
+std::shared_ptr<Bounds> Snapshot::GetBounds() const { return ObjectOfClass<Bounds>(*bounds); }
+
+void Snapshot::SetTimestamp(double milliseconds) { timestamp->SetRealValue(milliseconds); }
+
+void Snapshot::AddWindowId(const std::string& windowId) {
+    const auto list = ListForAdding(*windowIds);
+    for (const Property* entry : list->GetProperties()) {
+        if (entry->GetStringValue() == windowId) return;
+    }
+    list->CreateProperty("", LY_PROPERTYFLAG_NONE)->SetStringValue(windowId);
+}
+
+int Snapshot::GetWindowIdCount() const { return ListCount(*windowIds); }
+
+std::string Snapshot::GetWindowId(int index) const { return WindowIdAt(*windowIds, index); }
+
+// The interactor is made before it is stored: a failure to store it (an
+// empty id is no property name) only drops the new object.
+std::shared_ptr<Interactor> Snapshot::CreateInteractor(const std::string& id, const std::string& parentId,
+                                                       const std::string& windowId) {
+    if (FindInteractor(id) != nullptr) throw APIException("Duplicate interactor", LY_RESULT_DUPLICATEINTERACTOR);
+    std::shared_ptr<Interactor> interactor = Interactor::Create(GetContext(), id, parentId, windowId);
+    ListForAdding(*interactors)->CreateProperty(id, LY_PROPERTYFLAG_NONE)->SetObjectValue(interactor);
+    return interactor;
+}
+
+std::shared_ptr<Interactor> Snapshot::FindInteractor(const std::string& id) const {
+    return ListEntry<Interactor>(*interactors, id);
+}
+
+std::vector<std::shared_ptr<Interactor>> Snapshot::GetInteractors() const {
+    return ListEntries<Interactor>(*interactors);
+}
+
+void Snapshot::RemoveInteractor(const std::string& id) {
+    if (const auto list = ListIn(*interactors)) list->RemoveProperty(id);
+}
+
+bool Snapshot::Commit(const AsyncData::AsyncDataHandler& completion) {
+    try {
+        SetTimestamp(CounterMilliseconds(Platform::PerformanceCounter(), Platform::PerformanceFrequency()));
+        const auto command = Command::Create(GetContext(), LY_COMMANDTYPE_COMMITSNAPSHOT);
+        command->data->SetObjectValue(InternalGetSharedPtr());
+        return command->Execute(completion);
+    } catch (const std::runtime_error& error) {
+        throw std::runtime_error(std::string(error.what()) +
+                                 "  Snapshot::Commit(AsyncData::AsyncDataHandler completionHandler) ");
+    }
+}
+
+}  // namespace Lyra
