@@ -221,9 +221,21 @@ bool Context::Release() {
     CheckNotOnCallbackThread();
     Shutdown(-1, false);
     if (released_.exchange(true)) return true;
+    RunJobsLeftToTheApplication();
     environment_->RemoveUse();
     auto self = std::move(selfReference_);
     return true;
+}
+
+// With user frames only the application runs the jobs, and once the context
+// is released it no longer can: the jobs still queued (the cancelled
+// requests among them), which hold the context, would keep it and the
+// environment for ever. So the dispatchers hand on what they hold and the
+// releasing thread runs it.
+void Context::RunJobsLeftToTheApplication() noexcept {
+    if (environment_->SchedulingModel().Mode != LY_SCHEDULINGMODE_USERFRAME) return;
+    static_cast<InteractionLayer&>(*interactionLayer_).StopDispatchers();
+    PumpScheduledJobs();
 }
 
 lyContext* ContextHandleOf(const IContext* context) noexcept {

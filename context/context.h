@@ -78,6 +78,7 @@ private:
     void Initialize();
     void UndoInitialize() noexcept;
     bool WaitForRelease(int timeoutMs, bool logLeaks);
+    void RunJobsLeftToTheApplication() noexcept;
     void ReportLeaks(bool logLeaks);
     std::vector<std::shared_ptr<IInteractionObject>> LockTrackedObjects() const;
     void Log(LY_LOGLEVEL level, const std::string& message) const;

@@ -19,6 +19,15 @@ std::recursive_mutex& EnvironmentLock() {
     return *lock;
 }
 
+// The environment as the locked operations reach it. The raw pointer may
+// be read without the lock but never followed: the object behind it may be
+// in the middle of its destruction on another thread. Guarded by the
+// environment lock; never destroyed, like the lock.
+std::weak_ptr<Environment>& CurrentInstance() {
+    static auto* instance = new std::weak_ptr<Environment>;
+    return *instance;
+}
+
 std::atomic<int32_t> g_instanceCounter{0};
 
 // The logging lock is not recursive. A sink or model callback that logs
@@ -62,8 +71,11 @@ Environment::Environment(LY_LYRACOMPONENTOVERRIDEFLAGS flags, const LY_THREADING
     current_.store(this, std::memory_order_release);
 }
 
+// The pointer goes last: an application that sees lyIsLyraInitialized
+// report 0 may free what its models' callbacks use, so none of them (the
+// destroy callbacks and the thread deletions included) may come after it.
+// While the destruction runs, GetInstance already finds no environment.
 Environment::~Environment() {
-    current_.store(nullptr, std::memory_order_release);
     Log(LY_LOGLEVEL_DEBUG, kEnvironmentScope,
         "Deleting Lyra client environment: " + std::to_string(g_instanceCounter.load()));
     try {
@@ -78,6 +90,7 @@ Environment::~Environment() {
         threadingModel_.DestroyThreadingModelCallback(threadingModel_.UserParam);
     } catch (...) {
     }
+    current_.store(nullptr, std::memory_order_release);
 }
 
 void Environment::Initialize(LY_LYRACOMPONENTOVERRIDEFLAGS flags, const LY_THREADINGMODEL* threadingModel,
@@ -88,11 +101,13 @@ void Environment::Initialize(LY_LYRACOMPONENTOVERRIDEFLAGS flags, const LY_THREA
     }
     auto environment = std::make_shared<Environment>(flags, threadingModel, loggingModel, schedulingModel);
     environment->selfReference_ = environment;
+    CurrentInstance() = environment;
 }
 
 void Environment::Uninitialize() {
     std::lock_guard lock(EnvironmentLock());
-    Environment* environment = Current();
+    // Empty too while another thread destroys the environment.
+    const std::shared_ptr<Environment> environment = CurrentInstance().lock();
     if (environment == nullptr) {
         throw APIException("Lyra client environment not initialized", LY_RESULT_ENVIRONMENTNOTINITIALIZED);
     }
@@ -117,7 +132,7 @@ std::shared_ptr<Environment> Environment::GetInstance() {
     CheckEnvironmentInitialized();
     // The pointer is still set while the last reference is being dropped on
     // another thread; treat that moment as "no environment".
-    auto instance = Current()->weak_from_this().lock();
+    auto instance = CurrentInstance().lock();
     if (!instance) {
         throw APIException(
             "The Lyra client environment has not been initialized. Use lyInitializeLyra() prior to any other call.",
@@ -128,9 +143,7 @@ std::shared_ptr<Environment> Environment::GetInstance() {
 
 bool Environment::IsLibraryThread() {
     std::lock_guard lock(EnvironmentLock());
-    Environment* current = Current();
-    if (current == nullptr) return false;
-    auto environment = current->weak_from_this().lock();
+    auto environment = CurrentInstance().lock();
     return environment && environment->FindCurrentThread() != nullptr;
 }
 

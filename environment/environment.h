@@ -32,7 +32,9 @@ public:
     // without an environment.
     static bool IsLibraryThread();
 
-    // The environment pointer, read without the lock (NULL when none exists).
+    // The environment pointer, read without the lock: NULL when none exists,
+    // and set until the destruction of the last one has ended. Only tested,
+    // never followed: the object may be half destroyed.
     static Environment* Current() noexcept { return current_.load(std::memory_order_acquire); }
 
     void Log(LY_LOGLEVEL level, const std::string& scope, const std::string& message) const override;

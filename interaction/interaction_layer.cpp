@@ -55,10 +55,14 @@ InteractionLayer::InteractionLayer(IInteractionOwner* owner, std::shared_ptr<IIn
 
 InteractionLayer::~InteractionLayer() {
     Shutdown();
-    deserializationDispatcher_.reset();
-    defaultDispatcher_.reset();
-    orderedDispatcher_.reset();
-    singleDispatcher_.reset();
+    StopDispatchers();
+}
+
+void InteractionLayer::StopDispatchers() {
+    deserializationDispatcher_->Stop();
+    defaultDispatcher_->Stop();
+    orderedDispatcher_->Stop();
+    singleDispatcher_->Stop();
 }
 
 // Throws std::bad_weak_ptr once the context is being destroyed.

@@ -49,6 +49,10 @@ public:
                      const Handler& completion) override;
     void Shutdown() override;
 
+    // Hands on what the dispatchers still hold and stops them, on the
+    // calling thread; received frames go first, since they feed the others.
+    void StopDispatchers();
+
 private:
     using MessagePtr = std::shared_ptr<Message>;
     // A received frame and the connection it came on.

@@ -1,5 +1,7 @@
 #include "transport/frame_splitter.h"
 
+#include <utility>
+
 #include "transport/frame_format.h"
 
 namespace Lyra {
@@ -20,12 +22,26 @@ FrameSplitter::Result FrameSplitter::Feed(std::span<const uint8_t> bytes, std::v
         if (!tooLarge_) pending_.assign(bytes.begin() + static_cast<std::ptrdiff_t>(taken), bytes.end());
     } else {
         pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+        if (HoldsOneWholeFrame()) {
+            // As a large frame gathered over many reads does: the buffer
+            // itself becomes the payload, without a second copy of it.
+            FramePayload payload = std::exchange(pending_, {});
+            payload.erase(payload.begin(), payload.begin() + LY_FRAME_HEADER_SIZE);
+            frames.push_back(std::move(payload));
+            return Result::Ok;
+        }
         const size_t taken = TakeFrames(pending_, frames);
         pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(taken));
     }
     if (!tooLarge_) return Result::Ok;
     pending_ = {};
     return Result::FrameTooLarge;
+}
+
+bool FrameSplitter::HoldsOneWholeFrame() const {
+    if (pending_.size() < LY_FRAME_HEADER_SIZE) return false;
+    const uint32_t length = ReadLength(pending_.data());
+    return length <= LY_MAX_FRAME_PAYLOAD_SIZE && pending_.size() - LY_FRAME_HEADER_SIZE == length;
 }
 
 size_t FrameSplitter::TakeFrames(std::span<const uint8_t> bytes, std::vector<FramePayload>& frames) {

@@ -33,6 +33,8 @@ private:
     // The count of leading bytes that formed whole frames; stops at an
     // oversized announcement and marks the splitter.
     size_t TakeFrames(std::span<const uint8_t> bytes, std::vector<FramePayload>& frames);
+    // Whether the held bytes are one complete frame and nothing more.
+    bool HoldsOneWholeFrame() const;
 
     // Only ever the start of one frame, so appending to it and dropping
     // its head after a frame completes cost no more than the bytes fed.

@@ -3,10 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "context/context.h"
 #include "environment/environment.h"
+#include "environment/event.h"
 #include "environment/thread.h"
 #include "objects/property.h"
 #include "objects/property_bag.h"
@@ -29,6 +31,19 @@ int CountLines(const LogCapture& log, LY_LOGLEVEL level, const std::string& need
     for (const LogLine& line : log.Lines())
         count += line.level == level && line.message.find(needle) != std::string::npos;
     return count;
+}
+
+// A shutdown wait that a passing test never reaches the end of.
+constexpr int kLongWaitMs = 60000;
+
+// Whether a warning holding `needle` was logged within a generous time.
+bool AwaitWarning(const LogCapture& log, const std::string& needle) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLongWaitMs);
+    while (CountLines(log, LY_LOGLEVEL_WARNING, needle) == 0) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 // A property bag of the context, held by the application through a handle.
@@ -147,23 +162,29 @@ TEST_F(ContextTest, ShutdownTimesOutLeavesContextRunningThenCompletes) {
     lyReleaseContext(&context);
 }
 
+// The objects go as the wait reports them, so every change of the count is
+// seen however slowly the machine runs; an untracked context that runs out
+// of time only gives advice.
 TEST_F(ContextTest, BoundedWaitWarnsOnEveryChangeOfCount) {
     lyContext* context = Create(LY_FALSE);
     std::vector<LY_HANDLE> held = {HoldBag(context), HoldBag(context), HoldBag(context)};
-    std::thread releaser([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        Release(held[0]);
-    });
-    EXPECT_EQ(lyShutdownContext(context, 600, LY_TRUE), LY_RESULT_CLEANUPTIMEDOUT);
-    releaser.join();
-    const std::string waiting = "All interaction objects have not yet been released, waiting...\n";
-    EXPECT_EQ(CountLines(environment.log, LY_LOGLEVEL_WARNING, waiting + "3 interaction objects"), 1);
-    EXPECT_EQ(CountLines(environment.log, LY_LOGLEVEL_WARNING, waiting + "2 interaction objects"), 1);
+    EXPECT_EQ(lyShutdownContext(context, 0, LY_TRUE), LY_RESULT_CLEANUPTIMEDOUT);
     EXPECT_EQ(CountLines(environment.log, LY_LOGLEVEL_WARNING,
                          "Enable object tracking when creating context to get details on the leaking objects!"),
               1);
-    Release(held[1]);
-    Release(held[2]);
+
+    const std::string waiting = "All interaction objects have not yet been released, waiting...\n";
+    std::thread releaser([&] {
+        EXPECT_TRUE(AwaitWarning(environment.log, waiting + "3 interaction objects"));
+        Release(held[0]);
+        EXPECT_TRUE(AwaitWarning(environment.log, waiting + "2 interaction objects"));
+        Release(held[1]);
+        Release(held[2]);
+    });
+    EXPECT_EQ(lyShutdownContext(context, kLongWaitMs, LY_TRUE), LY_RESULT_OK);
+    releaser.join();
+    EXPECT_EQ(CountLines(environment.log, LY_LOGLEVEL_WARNING, waiting + "3 interaction objects"), 1);
+    EXPECT_EQ(CountLines(environment.log, LY_LOGLEVEL_WARNING, waiting + "2 interaction objects"), 1);
     lyReleaseContext(&context);
 }
 
@@ -237,26 +258,89 @@ TEST(ContextScheduling, DirectCallRefusesScheduledJobs) {
     lyReleaseContext(&context);
 }
 
+namespace {
+
+// A user-frame environment with one context; each test releases the
+// context and uninitialises the library itself.
+class UserFrameScheduling : public ::testing::Test {
+protected:
+    void SetUp() override {
+        LY_SCHEDULINGMODEL model{LY_SCHEDULINGMODE_USERFRAME, nullptr, nullptr, nullptr};
+        ASSERT_EQ(lyInitializeLyra(LY_LYRACOMPONENTOVERRIDEFLAGS_SCHEDULINGMODEL, nullptr, nullptr, &model, nullptr),
+                  LY_RESULT_OK);
+        ASSERT_EQ(lyCreateContext(&context, LY_FALSE), LY_RESULT_OK);
+    }
+
+    lyContext* context = LY_EMPTY_HANDLE;
+};
+
+}  // namespace
+
 // A user-frame shutdown pumps the queue: the job that holds the last object
 // runs on the waiting thread, and a throwing job does not end the shutdown.
-TEST(ContextScheduling, UserFrameShutdownPumpsQueuedJobs) {
-    LY_SCHEDULINGMODEL model{LY_SCHEDULINGMODE_USERFRAME, nullptr, nullptr, nullptr};
-    ASSERT_EQ(lyInitializeLyra(LY_LYRACOMPONENTOVERRIDEFLAGS_SCHEDULINGMODEL, nullptr, nullptr, &model, nullptr),
-              LY_RESULT_OK);
-    lyContext* context = LY_EMPTY_HANDLE;
-    ASSERT_EQ(lyCreateContext(&context, LY_FALSE), LY_RESULT_OK);
+TEST_F(UserFrameScheduling, ShutdownPumpsQueuedJobs) {
     auto shared = GetContext(context);
     std::shared_ptr<Lyra::IInteractionObject> held = shared->CreatePropertyBag();
     shared->GetScheduler()->Schedule([] { throw std::runtime_error("job"); });
     shared->GetScheduler()->Schedule([&held] { held.reset(); });
     shared.reset();
-    const double start = Lyra::Platform::PerformanceCounterMilliseconds();
     EXPECT_EQ(lyShutdownContext(context, 0, LY_FALSE), LY_RESULT_OK) << "released by the pump, before the deadline";
-    EXPECT_LT(Lyra::Platform::PerformanceCounterMilliseconds() - start, 1000);
     int ran = 0;
     GetContext(context)->GetScheduler()->Schedule([&] { ++ran; });
     EXPECT_EQ(lyPerformScheduledJobs(context), LY_RESULT_OK);
     EXPECT_EQ(ran, 1);
     lyReleaseContext(&context);
     EXPECT_EQ(lyUninitializeLyra(), LY_RESULT_OK);
+}
+
+// Once released, a user-frame context has no frame left to run its jobs:
+// the cancelled request completes on the releasing thread, inside the
+// release, and nothing keeps the context or the environment afterwards.
+TEST_F(UserFrameScheduling, ReleaseRunsTheJobsLeftBehind) {
+    LY_HANDLE command = LY_EMPTY_HANDLE;
+    ASSERT_EQ(lyCreateCommand(context, &command, LY_COMMANDTYPE_LAUNCHCONFIGURATIONTOOL), LY_RESULT_OK);
+    std::vector<std::pair<LY_RESULT, std::thread::id>> completions;
+    ASSERT_EQ(Ly::ExecuteCommandAsync(command,
+                                      [&](LY_CONSTHANDLE asyncData) {
+                                          LY_RESULT result{};
+                                          lyGetAsyncDataResultCode(asyncData, &result);
+                                          completions.emplace_back(result, std::this_thread::get_id());
+                                      }),
+              LY_RESULT_OK);
+    lyReleaseObject(&command);
+    ASSERT_EQ(lyReleaseContext(&context), LY_RESULT_OK);
+    EXPECT_THAT(completions, ::testing::ElementsAre(std::make_pair(LY_RESULT_CANCELLED, std::this_thread::get_id())));
+    ASSERT_EQ(lyUninitializeLyra(), LY_RESULT_OK);
+    LY_BOOL initialized = LY_TRUE;
+    EXPECT_EQ(lyIsLyraInitialized(&initialized), LY_RESULT_OK);
+    EXPECT_EQ(initialized, LY_FALSE) << "a queued job kept the context and the environment";
+}
+
+// The last reference may go on the context's own dispatcher, in the job that
+// completes a request cancelled by the release: the teardown finishes there,
+// without waiting for that thread, and the environment ends after it.
+TEST(ContextTeardown, EndsOnItsOwnDispatcherWhenAPendingCompletionHoldsIt) {
+    ASSERT_EQ(lyInitializeLyra(LY_LYRACOMPONENTOVERRIDEFLAGS_NONE, nullptr, nullptr, nullptr, nullptr), LY_RESULT_OK);
+    lyContext* context = LY_EMPTY_HANDLE;
+    ASSERT_EQ(lyCreateContext(&context, LY_FALSE), LY_RESULT_OK);
+    LY_HANDLE command = LY_EMPTY_HANDLE;
+    ASSERT_EQ(lyCreateCommand(context, &command, LY_COMMANDTYPE_LAUNCHCONFIGURATIONTOOL), LY_RESULT_OK);
+    Lyra::Event release(false, false);
+    std::atomic<bool> completed{false};
+    ASSERT_EQ(Ly::ExecuteCommandAsync(command,
+                                      [&](LY_CONSTHANDLE) {
+                                          release.Wait();
+                                          completed = true;
+                                      }),
+              LY_RESULT_OK);
+    lyReleaseObject(&command);
+    ASSERT_EQ(lyReleaseContext(&context), LY_RESULT_OK);
+    ASSERT_EQ(lyUninitializeLyra(), LY_RESULT_OK);
+    LY_BOOL initialized = LY_FALSE;
+    EXPECT_EQ(lyIsLyraInitialized(&initialized), LY_RESULT_OK);
+    EXPECT_EQ(initialized, LY_TRUE) << "the completion's message holds the context";
+
+    release.Set();
+    EXPECT_TRUE(WaitForEnvironmentEnd());
+    EXPECT_TRUE(completed);
 }

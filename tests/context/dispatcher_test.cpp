@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -22,8 +21,10 @@
 #include "environment/environment.h"
 #include "environment/event.h"
 #include "lyra/client.h"
+#include "tests/support/environment_end.h"
 
 using namespace Lyra;
+using LyraTest::WaitForEnvironmentEnd;
 
 namespace {
 
@@ -40,13 +41,7 @@ protected:
     // environment until it has ended.
     void TearDown() override {
         lyUninitializeLyra();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
-        LY_BOOL initialized = LY_TRUE;
-        while (lyIsLyraInitialized(&initialized) == LY_RESULT_OK && initialized &&
-               std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::yield();
-        }
-        EXPECT_FALSE(initialized);
+        WaitForEnvironmentEnd();
     }
 };
 
@@ -54,10 +49,17 @@ protected:
 template <typename T>
 class Received {
 public:
+    // The awaited item's event is set last, with no lock held: a worker
+    // that is never joined touches nothing here after it, so the waiter may
+    // free this as soon as its wait returns.
     void Add(const T& item) {
-        std::lock_guard lock(mutex_);
-        items_.push_back(item);
-        if (items_.size() == awaited_) arrived_.Set();
+        bool arrived = false;
+        {
+            std::lock_guard lock(mutex_);
+            items_.push_back(item);
+            arrived = items_.size() == awaited_;
+        }
+        if (arrived) arrived_.Set();
     }
     std::vector<T> Items() const {
         std::lock_guard lock(mutex_);

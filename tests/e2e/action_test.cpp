@@ -28,8 +28,9 @@ protected:
 
     // Built-in keys answer 1, so the completion carries the engine's result.
     EngineProcess engine_{kEngineSimulator, {"--result", "8=1"}};
+    // Outlives the application, whose release may still complete a request.
+    Completions completions_;
     Application application_{LY_SCHEDULINGMODE_DIRECTCALL};
-    Completions completions_{application_};
     size_t done_ = 0;
 };
 

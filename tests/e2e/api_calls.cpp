@@ -55,7 +55,6 @@ void Completions::Callback(LY_CONSTHANDLE asyncData, void* self) {
         lyReleaseObject(&content);
     }
     completions->seen.Add(completion);
-    completions->application_.Notify();
 }
 
 LY_RESULT ExecuteCommand(lyContext* context, LY_COMMANDTYPE type, const std::map<std::string, std::string>& data,

@@ -23,16 +23,14 @@ struct Completion {
     bool operator==(const Completion&) const = default;
 };
 
-// Records every completion it is given as the user parameter of.
+// Records every completion it is given as the user parameter of. It must
+// outlive the Application whose completions it records: a pending request
+// completes, cancelled, as the application releases its context.
 class Completions {
 public:
-    explicit Completions(Application& application) : application_(application) {}
     static void Callback(LY_CONSTHANDLE asyncData, void* self);
 
     Recorder<Completion> seen;
-
-private:
-    Application& application_;
 };
 
 // Executes a command of that type whose data (when given) is an object bag

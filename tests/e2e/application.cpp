@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "tests/support/environment_end.h"
+
 namespace LyraTest {
 namespace {
 
@@ -40,7 +42,12 @@ Application::~Application() {
         Disconnect();
         EXPECT_EQ(lyReleaseContext(&context_), LY_RESULT_OK);
     }
-    if (initialized_) EXPECT_EQ(lyUninitializeLyra(), LY_RESULT_OK);
+    // The job thread runs what the library still hands it until the
+    // environment has gone; only then may the callbacks' state go.
+    if (initialized_) {
+        EXPECT_EQ(lyUninitializeLyra(), LY_RESULT_OK);
+        WaitForEnvironmentEnd();
+    }
     jobs_.reset();
 }
 

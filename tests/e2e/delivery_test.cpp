@@ -86,13 +86,15 @@ protected:
 
     // Two windows, one of them named twice: the snapshot names each once.
     EngineProcess engine_{kEngineSimulator, {"--query-bounds", "10,20,300,400", "--query-windows", "left,right,left"}};
-    Application application_{GetParam()};
     Handler queries_{this, {}};
     Handler events_{this, {}};
     Handler notifications_{this, {}};
-    Completions committed_{application_};
+    Completions committed_;
     // Touched only by the query handler, which runs one call at a time.
     std::vector<LY_RESULT> answers_;
+    // Last, so that it goes first: the handlers' state serves the library
+    // until the application has seen the environment end.
+    Application application_{GetParam()};
 };
 
 TEST_P(DeliveryTest, ReachesHandlersWhereTheModeRunsThem) {

@@ -22,8 +22,8 @@ TEST(EngineRestartTest, PendingRequestsFailAndRegistrationsReturn) {
     // Command 14 is never answered by the first engine: it stays pending.
     auto engine = std::make_unique<EngineProcess>(kEngineSimulator, std::vector<std::string>{"--hold", "14"});
     ASSERT_TRUE(engine->Running());
+    Completions completions;
     Application application(LY_SCHEDULINGMODE_DIRECTCALL);
-    Completions completions(application);
     int ticket = 0;
     ASSERT_EQ(lyRegisterQueryHandler(application.Context(), &ticket, &IgnoreQuery, nullptr), LY_RESULT_OK);
     application.Connect();

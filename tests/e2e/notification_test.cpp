@@ -73,8 +73,10 @@ protected:
     void SetUp() override { ASSERT_TRUE(engine_.Running()); }
 
     EngineProcess engine_{kEngineSimulator, {}};
-    Application application_{GetParam()};
     Recorder<ReadNotification> seen_;
+    // Last, so that it goes first: the handler's state serves the library
+    // until the application has seen the environment end.
+    Application application_{GetParam()};
 };
 
 TEST_P(NotificationTest, AStateChangeArrivesAsANotificationHoldingItsStateBag) {

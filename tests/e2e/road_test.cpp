@@ -28,6 +28,7 @@ protected:
 
     // Command 7 answers 1, so the result is the engine's and not a default.
     EngineProcess engine_{kEngineSimulator, {"--result", "7=1"}};
+    Completions completions_;
     Application application_{LY_SCHEDULINGMODE_DIRECTCALL};
 };
 
@@ -38,7 +39,6 @@ TEST_F(RoadTest, ConnectsAsItsAgentId) {
 
 TEST_F(RoadTest, CommandCompletesWithTheEnginesResultAndData) {
     application_.Connect();
-    Completions completions(application_);
     struct Case {
         LY_COMMANDTYPE type;
         std::map<std::string, std::string> data;
@@ -54,11 +54,11 @@ TEST_F(RoadTest, CommandCompletesWithTheEnginesResultAndData) {
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.type);
-        const size_t before = completions.seen.Values().size();
-        ASSERT_EQ(ExecuteCommand(application_.Context(), each.type, each.data, &Completions::Callback, &completions),
+        const size_t before = completions_.seen.Values().size();
+        ASSERT_EQ(ExecuteCommand(application_.Context(), each.type, each.data, &Completions::Callback, &completions_),
                   LY_RESULT_OK);
-        ASSERT_TRUE(application_.WaitUntil(completions.seen, [&](const auto& seen) { return seen.size() > before; }));
-        EXPECT_EQ(completions.seen.Values().back(), each.expected);
+        ASSERT_TRUE(application_.WaitUntil(completions_.seen, [&](const auto& seen) { return seen.size() > before; }));
+        EXPECT_EQ(completions_.seen.Values().back(), each.expected);
         const auto requests = engine_.WaitForRequests(each.type, 1, kWait);
         ASSERT_THAT(requests, SizeIs(1));
         EXPECT_EQ(requests[0].data, each.data);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "api/common/exceptions.h"
+#include "environment/builtin_threading_model.h"
 #include "environment/environment.h"
 #include "lyra/client.h"
 #include "tests/support/log_capture.h"
@@ -82,6 +83,29 @@ TEST(Environment, ModelsAreDestroyedOnceAndReplacedOnReinitialise) {
               LY_RESULT_OK);
     ASSERT_EQ(lyUninitializeLyra(), LY_RESULT_OK);
     EXPECT_THAT(DestroyCounter::events, ::testing::ElementsAre("logging:first", "logging:second"));
+}
+
+// An application may free what its models' callbacks use once the
+// environment reports itself gone, so every callback of the destruction
+// comes while it still reports itself.
+TEST(Environment, IsReportedUntilTheLastDestroyCallbackHasRun) {
+    static LY_THREADINGMODEL builtin{};
+    static std::vector<std::string> seen;
+    seen.clear();
+    Lyra::InstallBuiltinThreadingModel(&builtin);
+    LY_THREADINGMODEL threading = builtin;
+    threading.DestroyThreadingModelCallback = [](void* userParam) {
+        seen.push_back("threading:" + std::to_string(IsInitialized()));
+        builtin.DestroyThreadingModelCallback(userParam);
+    };
+    LY_LOGGINGMODEL logging{0, nullptr, [](void*) { seen.push_back("logging:" + std::to_string(IsInitialized())); },
+                            nullptr};
+    const auto flags = static_cast<LY_LYRACOMPONENTOVERRIDEFLAGS>(LY_LYRACOMPONENTOVERRIDEFLAGS_LOGGINGMODEL |
+                                                                  LY_LYRACOMPONENTOVERRIDEFLAGS_THREADINGMODEL);
+    ASSERT_EQ(lyInitializeLyra(flags, &logging, &threading, nullptr, nullptr), LY_RESULT_OK);
+    ASSERT_EQ(lyUninitializeLyra(), LY_RESULT_OK);
+    EXPECT_THAT(seen, ::testing::ElementsAre("logging:1", "threading:1"));
+    EXPECT_EQ(IsInitialized(), LY_FALSE);
 }
 
 TEST(Environment, SchedulingModelIsCopiedOnlyWithItsFlag) {

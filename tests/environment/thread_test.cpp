@@ -74,7 +74,6 @@ public:
     std::atomic<int> idQueries{0};
     std::atomic<bool> deletedOnItsOwnThread{false};
     Lyra::Event deleted{false, false};
-    Lyra::Event destroyed{false, false};
 
 private:
     static RecordingModel& Self(void* userParam, const char* call) {
@@ -109,7 +108,6 @@ private:
     static void Destroy(void* userParam) {
         RecordingModel& self = Self(userParam, "destroy");
         self.builtin_.DestroyThreadingModelCallback(self.builtin_.UserParam);
-        self.destroyed.Set();
     }
 
     LY_THREADINGMODEL builtin_{};
@@ -228,7 +226,7 @@ protected:
         LY_BOOL initialized = LY_FALSE;
         lyIsLyraInitialized(&initialized);
         if (initialized) lyUninitializeLyra();
-        EXPECT_TRUE(model.destroyed.Wait(kPatienceMs));
+        WaitForEnvironmentEnd();
     }
 
     RecordingModel model;
@@ -352,11 +350,9 @@ TEST_F(ApplicationModelThreads, EnvironmentReleasedOnALibraryThreadTearsDownInOr
     EXPECT_EQ(initialized, LY_TRUE) << "a running library thread keeps the environment";
 
     release.Set();
-    ASSERT_TRUE(model.destroyed.Wait(kPatienceMs));
+    ASSERT_TRUE(WaitForEnvironmentEnd());
     EXPECT_TRUE(model.deletedOnItsOwnThread);
     EXPECT_THAT(model.Calls(), ElementsAre("create", "delete", "destroy"));
-    lyIsLyraInitialized(&initialized);
-    EXPECT_EQ(initialized, LY_FALSE);
 }
 
 // A context's whole life with the model: initialise, make the context,

@@ -40,9 +40,7 @@ public:
         changed_.wait_for(lock, std::chrono::seconds(5), [&] { return values_.size() >= count; });
         return values_;
     }
-    // Gives late deliveries a moment to show up before the values are read.
-    std::vector<int> Settled() {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::vector<int> Values() {
         std::lock_guard lock(mutex_);
         return values_;
     }
@@ -72,6 +70,13 @@ protected:
         layer_.reset();
         context_.reset();
         lyReleaseContext(&handle_);
+    }
+
+    // Everything the layer still owes, once it is delivered: the
+    // dispatchers hand on what they hold and stop, so nothing comes later.
+    std::vector<int> AllDelivered() {
+        layer_->StopDispatchers();
+        return deliveries_.Values();
     }
 
     std::shared_ptr<PropertyBag> Bag(std::initializer_list<std::pair<const char*, int>> values) {
@@ -107,12 +112,14 @@ protected:
         return messages;
     }
 
-    ScopedEnvironment environment_;
     lyContext* handle_ = LY_EMPTY_HANDLE;
     std::shared_ptr<Context> context_;
     std::shared_ptr<FakeTransport> transport_;
     std::shared_ptr<InteractionLayer> layer_;
     Deliveries deliveries_;
+    // Last, so that it goes first: the deliveries serve the library's
+    // threads until the environment has gone.
+    ScopedEnvironment environment_;
 };
 
 std::shared_ptr<IInteractionObject> QueryOptions(Context& context, const char* target) {
@@ -125,8 +132,7 @@ std::shared_ptr<IInteractionObject> QueryOptions(Context& context, const char* t
 
 TEST_F(InteractionLayerTest, RequestWhileDisconnectedCompletesLaterWith28Once) {
     EXPECT_FALSE(layer_->SendRequest(LY_REQUESTTYPE_COMMAND, Bag({}), deliveries_.Recorder("Result")));
-    EXPECT_THAT(deliveries_.WaitFor(1), ElementsAre(LY_RESULT_CANCELLED));
-    EXPECT_THAT(deliveries_.Settled(), ElementsAre(LY_RESULT_CANCELLED));
+    EXPECT_THAT(AllDelivered(), ElementsAre(LY_RESULT_CANCELLED));
 }
 
 TEST_F(InteractionLayerTest, ResponseCompletesTheMatchingRequestOnce) {
@@ -141,8 +147,7 @@ TEST_F(InteractionLayerTest, ResponseCompletesTheMatchingRequestOnce) {
     Receive(LY_MESSAGETYPE_RESPONSE, Bag({{"RequestId", id + 1000}}), Bag({{"Result", 11}}));  // unknown id
     Receive(LY_MESSAGETYPE_RESPONSE, Bag({{"RequestId", id}}), Bag({{"Result", 17}}));
     Receive(LY_MESSAGETYPE_RESPONSE, Bag({{"RequestId", id}}), Bag({{"Result", 18}}));  // repeated
-    EXPECT_THAT(deliveries_.WaitFor(1), ElementsAre(17));
-    EXPECT_THAT(deliveries_.Settled(), ElementsAre(17));
+    EXPECT_THAT(AllDelivered(), ElementsAre(17));
 }
 
 TEST_F(InteractionLayerTest, SerialNumbersAreDeliveredInOrderAndRestartAfterDisconnect) {
@@ -167,8 +172,7 @@ TEST_F(InteractionLayerTest, OlderQueriesAreDroppedAndQueriesNeedSerialNumbers) 
     Receive(LY_MESSAGETYPE_QUERY, Bag({{"SerialNumber", 4}}), Bag({{"Tag", 4}}));
     Receive(LY_MESSAGETYPE_QUERY, Bag({}), Bag({{"Tag", 0}}));
     Receive(LY_MESSAGETYPE_QUERY, Bag({{"SerialNumber", 6}}), Bag({{"Tag", 6}}));
-    EXPECT_THAT(deliveries_.WaitFor(2), ElementsAre(5, 6));
-    EXPECT_THAT(deliveries_.Settled(), ElementsAre(5, 6));
+    EXPECT_THAT(AllDelivered(), ElementsAre(5, 6));
 }
 
 TEST_F(InteractionLayerTest, ResponsesWithSerialNumbersWaitForTheirTurn) {
@@ -176,7 +180,6 @@ TEST_F(InteractionLayerTest, ResponsesWithSerialNumbersWaitForTheirTurn) {
     layer_->SendRequest(LY_REQUESTTYPE_COMMAND, Bag({}), deliveries_.Recorder("Result"));
     const int id = SentMessages().at(0).requestId;
     Receive(LY_MESSAGETYPE_RESPONSE, Bag({{"RequestId", id}, {"SerialNumber", 2}}), Bag({{"Result", 2}}));
-    EXPECT_TRUE(deliveries_.Settled().empty());
     layer_->RegisterMessageHandler(LY_MESSAGETYPE_EVENT, nullptr, deliveries_.Recorder("Tag"), false);
     ReceiveEvent(1, 99);
     EXPECT_THAT(deliveries_.WaitFor(2), ElementsAre(99, 2));
@@ -246,12 +249,13 @@ TEST_F(InteractionLayerTest, ReplacementFailsOnlyWhatTheOldConnectionCarried) {
     EXPECT_THAT(completions.WaitFor(1), ElementsAre(LY_RESULT_CANCELLED));
     Receive(LY_MESSAGETYPE_RESPONSE, Bag({{"RequestId", onNew}}), Bag({{"Result", 17}}));
     EXPECT_THAT(completions.WaitFor(2), ElementsAre(LY_RESULT_CANCELLED, 17));
-    EXPECT_THAT(deliveries_.Settled(), ElementsAre(10, 11));
 
     // A request whose bytes a replaced connection took fails all the same.
     transport_->connection = old;
     EXPECT_TRUE(layer_->SendRequest(LY_REQUESTTYPE_COMMAND, Bag({}), completions.Recorder("Result")));
     EXPECT_THAT(completions.WaitFor(3), ElementsAre(LY_RESULT_CANCELLED, 17, LY_RESULT_CANCELLED));
+    // The old connection's late event never reaches a handler.
+    EXPECT_THAT(AllDelivered(), ElementsAre(10, 11));
 }
 
 namespace {
@@ -292,7 +296,7 @@ TEST_F(InteractionLayerTest, ShutdownFailsPendingRequestsInOrderOnce) {
     }
     layer_->Shutdown();
     layer_->Shutdown();
-    // Completed before the shutdown returns.
+    layer_->StopDispatchers();
     std::lock_guard lock(mutex);
     EXPECT_THAT(order, ElementsAre(0, 1, 2));
     EXPECT_TRUE(transport_->shutDown);
@@ -315,8 +319,7 @@ TEST_F(InteractionLayerTest, AHandlerMayUnregisterItself) {
     transport_->ChangeState(LY_CONNECTIONSTATE_CONNECTED);
     ReceiveEvent(1, 1);
     ReceiveEvent(2, 2);
-    for (int i = 0; i < 500 && calls.load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    layer_->StopDispatchers();
     EXPECT_EQ(calls.load(), 1);
 }
 

@@ -14,12 +14,14 @@ TEST(PlatformClock, SleepAdvancesTheCounterByAboutItsLength) {
 
 TEST(PlatformClock, KeepsSubMillisecondDigits) {
     // Two readings a few microseconds apart differ by less than a millisecond
-    // but, sooner or later, by more than nothing.
-    double step = 0;
-    for (int i = 0; i < 1000 && step == 0; ++i) {
+    // but, sooner or later, by more than nothing. The smallest such step of
+    // many: a thread put aside between two readings stretches only one.
+    double smallest = 0;
+    for (int i = 0; i < 1000; ++i) {
         const double first = Lyra::Platform::PerformanceCounterMilliseconds();
-        step = Lyra::Platform::PerformanceCounterMilliseconds() - first;
+        const double step = Lyra::Platform::PerformanceCounterMilliseconds() - first;
+        if (step > 0 && (smallest == 0 || step < smallest)) smallest = step;
     }
-    EXPECT_GT(step, 0.0);
-    EXPECT_LT(step, 1.0);
+    EXPECT_GT(smallest, 0.0);
+    EXPECT_LT(smallest, 1.0);
 }

@@ -2,12 +2,14 @@
 // debugger output.
 #pragma once
 
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "lyra/client.h"
 #include "platform/platform.h"
+#include "tests/support/environment_end.h"
 
 namespace LyraTest {
 
@@ -49,16 +51,27 @@ private:
     std::vector<LogLine> lines_;
 };
 
-// Initialises the library with a capturing log for the life of a test.
+// Initialises the library with a capturing log for the life of a test. The
+// capture goes only with the environment: a library thread may still log
+// after lyUninitializeLyra has returned.
 class ScopedEnvironment {
 public:
-    ScopedEnvironment() {
+    ScopedEnvironment() : capture_(std::make_unique<LogCapture>()), log(*capture_) {
         LY_LOGGINGMODEL model = log.Model();
         result = lyInitializeLyra(LY_LYRACOMPONENTOVERRIDEFLAGS_LOGGINGMODEL, &model, nullptr, nullptr, nullptr);
     }
-    ~ScopedEnvironment() { lyUninitializeLyra(); }
+    ~ScopedEnvironment() {
+        lyUninitializeLyra();
+        if (!WaitForEnvironmentEnd()) capture_.release();  // still the library's
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
 
-    LogCapture log;
+private:
+    std::unique_ptr<LogCapture> capture_;
+
+public:
+    LogCapture& log;
     LY_RESULT result;
 };
 

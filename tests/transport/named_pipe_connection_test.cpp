@@ -62,12 +62,16 @@ TEST_F(TransportTest, FramesSplitAcrossWritesOrSharingOneAreDeliveredWhole) {
 TEST_F(TransportTest, EightMebibyteFrameIsDeliveredWhole) {
     const auto engine = Connect();
     ASSERT_TRUE(engine);
-    std::string payload(8 << 20, '\0');
-    for (size_t index = 0; index < payload.size(); ++index) payload[index] = static_cast<char>(index * 7 % 251);
-    std::thread sender([&] { EXPECT_TRUE(engine->SendFrame(BytesOf(payload))); });
-    const bool arrived = frames_.WaitForCount(1, kWaitMs);
-    sender.join();
-    ASSERT_TRUE(arrived);
+    // A pattern whose period (251) divides no read size, built by doubling.
+    std::string payload;
+    for (int index = 0; index < 251; ++index) payload += static_cast<char>(index * 7 % 251);
+    while (payload.size() < (8u << 20)) payload += payload;
+    payload.resize(8u << 20);
+    const LyraSim::Bytes frame = Lyra::BuildFrame(BytesOf(payload));
+    // The write returns once the layer has read all but the pipe's last
+    // buffer, however long that takes; the wait is then for that little.
+    ASSERT_TRUE(engine->SendRaw(frame));
+    ASSERT_TRUE(frames_.WaitForCount(1, kWaitMs));
     EXPECT_TRUE(frames_.Values().front() == payload);
 }
 
@@ -168,26 +172,24 @@ std::vector<std::string> ThreadNames() {
 TEST_F(TransportTest, LibraryThreadsCarryTheirNames) {
     ASSERT_TRUE(Connect());
     const unsigned publishers = Lyra::PublisherCountFor(std::thread::hardware_concurrency());
-    std::vector<std::string> names;
-    // The publishers name themselves as they start, in any order; until
-    // then each carries the name of the thread that made it.
-    const auto allNamed = [&] {
-        for (unsigned number = 1; number <= publishers; ++number) {
-            if (std::count(names.begin(), names.end(), "Publisher " + std::to_string(number)) != 1) return false;
-        }
-        return true;
+    // Linux keeps 15 bytes of a name.
+    std::vector<std::string> expected = {"Connection Thre", "Connection Stat"};
+    for (unsigned number = 1; number <= publishers; ++number) expected.push_back("Publisher " + std::to_string(number));
+    const auto countsOf = [&expected](const std::vector<std::string>& names) {
+        std::vector<long> counts;
+        for (const std::string& name : expected) counts.push_back(std::count(names.begin(), names.end(), name));
+        return counts;
     };
-    for (int round = 0; round < 500; ++round) {
-        names = ThreadNames();
-        if (allNamed()) break;
+    // The publishers name themselves as they start, each in its own time; a
+    // thread carries its creator's name until then.
+    const std::vector<long> once(expected.size(), 1);
+    std::vector<long> counts;
+    for (uint32_t round = 0; round < kWaitMs / 10; ++round) {
+        counts = countsOf(ThreadNames());
+        if (counts == once) break;
         Lyra::Platform::SleepMilliseconds(10);
     }
-    // Linux keeps 15 bytes of a name.
-    EXPECT_EQ(std::count(names.begin(), names.end(), "Connection Thre"), 1);
-    EXPECT_EQ(std::count(names.begin(), names.end(), "Connection Stat"), 1);
-    for (unsigned number = 1; number <= publishers; ++number) {
-        EXPECT_EQ(std::count(names.begin(), names.end(), "Publisher " + std::to_string(number)), 1) << number;
-    }
+    EXPECT_EQ(counts, once) << ::testing::PrintToString(expected);
 }
 #endif
 

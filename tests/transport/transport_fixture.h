@@ -36,10 +36,15 @@ inline void UsePrivateRuntimeDirectory() {
 #endif
 }
 
-inline LyraSim::Bytes BytesOf(const std::string& text) { return LyraSim::Bytes(text.begin(), text.end()); }
+// Whole-block copies: converting iterators copy byte by byte, which the
+// sanitizer builds make slow enough on megabyte frames to hold up a wait.
+inline LyraSim::Bytes BytesOf(const std::string& text) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    return LyraSim::Bytes(bytes, bytes + text.size());
+}
 
 inline std::string TextOf(const Lyra::BinaryStream& stream) {
-    return std::string(stream.buffer->begin(), stream.buffer->end());
+    return std::string(reinterpret_cast<const char*>(stream.buffer->data()), stream.buffer->size());
 }
 
 class TransportTest : public ::testing::Test {
@@ -76,6 +81,9 @@ protected:
         context_.reset();
         if (handle_ != nullptr) lyReleaseContext(&handle_);
         lyUninitializeLyra();
+        // The model, the log and the recorders serve the library's threads
+        // until the environment has gone.
+        WaitForEnvironmentEnd();
         // Last: the library may hand it jobs until the context is gone.
         jobs_.reset();
         EXPECT_THAT(threads_.Unjoined(), ::testing::IsEmpty()) << "library threads nobody joined";

@@ -1,22 +1,23 @@
 // lyra-engine-sim in a process of its own, as the real engine is: started
 // with options, steered through its standard input, watched through the
-// lines it writes, and stopped by closing its input or by SIGKILL. POSIX
-// only; it links nothing of the library, so applications' tests and
+// lines it writes, and stopped by closing its input or killed as in a
+// crash. It links nothing of the library, so applications' tests and
 // benchmarks that load the shared library use it too. The child inherits
 // the environment, XDG_RUNTIME_DIR included.
 #pragma once
-
-#include <sys/types.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/child_process.h"
 
 namespace LyraSim {
 
@@ -42,7 +43,7 @@ public:
     bool Running() const { return serving_; }
     // One line of the control language, e.g. "events 20".
     void Command(const std::string& line);
-    // SIGKILL, as when the engine crashes; waits until the process is gone.
+    // Ends it at once, as when the engine crashes; waits until it is gone.
     void Kill();
 
     // The first line with that prefix after `skip` such lines.
@@ -52,11 +53,10 @@ public:
     std::vector<EngineRequest> WaitForRequests(int commandType, size_t count, std::chrono::milliseconds timeout);
 
 private:
-    void ReadLines(int output);
+    void ReadLines();
     void Reap();
 
-    pid_t pid_ = -1;
-    int input_ = -1;
+    std::unique_ptr<Lyra::Platform::ChildProcess> process_;
     bool serving_ = false;
     std::thread reader_;
     std::mutex mutex_;
