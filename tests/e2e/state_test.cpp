@@ -66,11 +66,13 @@ protected:
     void SetUp() override { ASSERT_TRUE(engine_.Running()); }
 
     EngineProcess engine_{kEngineSimulator, {}};
-    Application application_{GetParam()};
     Recorder<ReadState> changes_;
     Recorder<ReadState> completions_;
     std::pair<StateTest*, Recorder<ReadState>*> toChanges_{this, &changes_};
     std::pair<StateTest*, Recorder<ReadState>*> toCompletions_{this, &completions_};
+    // Last, so that it goes first: the recorders serve the library until the
+    // application has seen the environment end.
+    Application application_{GetParam()};
 };
 
 TEST_P(StateTest, AWrittenStateIsAnnouncedAndReadsBack) {
