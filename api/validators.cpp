@@ -71,7 +71,8 @@ void CheckHandleAlive(const void* handle, const char* functionName, const char* 
     if (handle == nullptr) {
         ThrowInvalidArgument(functionName, parameterName, "The handle must not be LY_EMPTY_HANDLE.");
     }
-    if (HeaderOf(handle)->alive.load(std::memory_order_acquire) != 1) {
+    // An address the library does not know as a header is never read.
+    if (!IsRegisteredHeader(handle) || HeaderOf(handle)->alive.load(std::memory_order_acquire) != 1) {
         std::string detail = "The object is no longer alive! handle: " + FormatAddress(handle);
         if (typeName != nullptr) detail += std::string(", type: ") + typeName;
         ThrowInvalidArgument(functionName, parameterName, detail);

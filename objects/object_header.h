@@ -4,9 +4,14 @@
 #include <atomic>
 #include <cstdint>
 
+#include "objects/header_registry.h"
+
 struct ObjectHeaderBase {
-    explicit ObjectHeaderBase(uint32_t typeTag) noexcept : tag(typeTag), alive(1) {}
-    ~ObjectHeaderBase() { alive.store(0, std::memory_order_release); }
+    explicit ObjectHeaderBase(uint32_t typeTag) noexcept : tag(typeTag), alive(1) { Lyra::RegisterHeader(this); }
+    ~ObjectHeaderBase() {
+        alive.store(0, std::memory_order_release);
+        Lyra::UnregisterHeader(this);
+    }
     ObjectHeaderBase(const ObjectHeaderBase&) = delete;
     ObjectHeaderBase& operator=(const ObjectHeaderBase&) = delete;
 

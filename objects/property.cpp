@@ -77,15 +77,22 @@ void Property::SetBlobValue(const unsigned char* bytes, int size) {
 
 Property* AllocateProperty(IContext* context, LY_PROPERTYFLAGS flags) {
     Property* property = context->GetPropertyPool()->TryTake();
-    if (property == nullptr) property = new Property();
+    if (property == nullptr) {
+        property = new Property();
+    } else {
+        property->alive.store(1, std::memory_order_release);
+    }
     property->owner = context;
     property->flags = flags;
     property->ClearValue();
     return property;
 }
 
+// A pooled record stays a header in memory but is no longer alive, so a
+// handle kept from its last owner is refused until the record is reused.
 void ReleaseProperty(Property* property) noexcept {
     property->ClearValue();
+    property->alive.store(0, std::memory_order_release);
     if (!property->owner->GetPropertyPool()->TryGiveBack(property)) delete property;
 }
 

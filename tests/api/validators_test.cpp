@@ -39,6 +39,25 @@ struct DeadAfterConstruction {
     FakeObject object{LY_OBJECT_TAG_BASE | 6};
 } g_released;
 
+// Values that were never a live header: a small integer, an address far
+// from any mapping, bytes that only look like a live snapshot's header, and
+// the address of a header already destroyed. None of them may be read.
+const void* const kSmallInteger = reinterpret_cast<const void*>(std::uintptr_t{0x10});
+const void* const kUnmapped = reinterpret_cast<const void*>(std::uintptr_t{0x7EADBEEF0000});
+const uint32_t g_forged[2] = {LY_OBJECT_TAG_BASE | 1, 1};
+const void* DestroyedHeader() {
+    static const void* const address = [] {
+        auto* object = new FakeObject(LY_OBJECT_TAG_BASE | 1);
+        const void* destroyed = object;
+        delete object;
+        return destroyed;
+    }();
+    return address;
+}
+std::string Dead(const void* handle, const char* type) {
+    return "The object is no longer alive! handle: " + FormatAddress(handle) + ", type: " + type;
+}
+
 const std::vector<CheckCase>& Cases() {
     static const std::vector<CheckCase> cases = {
         {"NotNullFails", [] { CheckArgumentNotNull(static_cast<int*>(nullptr), "lyTest", "pResult"); }, "pResult",
@@ -100,6 +119,16 @@ const std::vector<CheckCase>& Cases() {
          "The handle must be a valid PropertyBag"},
         {"DeadAnyObject", [] { ValidateInteractionObjectHandle(&g_released.object, "lyTest", "hObject"); }, "hObject",
          "The object is no longer alive! handle: " + FormatAddress(&g_released.object)},
+        {"SmallIntegerIsNeverRead", [] { ValidateSnapshotHandle(kSmallInteger, "lyTest"); }, "hSnapshot",
+         Dead(kSmallInteger, "Snapshot")},
+        {"UnmappedIsNeverRead", [] { ValidatePropertyHandle(kUnmapped, "lyTest"); }, "hProperty",
+         Dead(kUnmapped, "Property")},
+        {"ForgedHeaderIsNotAnObject", [] { ValidateSnapshotHandle(g_forged, "lyTest"); }, "hSnapshot",
+         Dead(g_forged, "Snapshot")},
+        {"DestroyedIsNeverRead", [] { ValidateSnapshotHandle(DestroyedHeader(), "lyTest"); }, "hSnapshot",
+         Dead(DestroyedHeader(), "Snapshot")},
+        {"GarbageAnyObject", [] { ValidateInteractionObjectHandle(kSmallInteger, "lyTest", "hObject"); }, "hObject",
+         "The object is no longer alive! handle: " + FormatAddress(kSmallInteger)},
         {"SnapshotPasses", [] { ValidateSnapshotHandle(&g_snapshot, "lyTest"); }, nullptr, ""},
         {"SnapshotAsAnyObject", [] { ValidateInteractionObjectHandle(&g_snapshot, "lyTest", "hObject"); }, nullptr, ""},
         {"ContextUnderOtherName", [] { ValidateContextHandle(&g_snapshot, "lyTest", "phContext"); }, "phContext",

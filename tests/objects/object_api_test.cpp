@@ -103,6 +103,28 @@ TEST_F(ObjectApi, ReleaseEmptiesTheVariableAndASecondReleaseIsRefused) {
               InvalidArgumentLine("lyReleaseObject", "phObject", "The handle must not be LY_EMPTY_HANDLE."));
 }
 
+// A copy of a released handle, and a property handle kept from a released
+// object, are refused with the dead-handle text instead of being read.
+TEST_F(ObjectApi, HandlesKeptPastTheirObjectAreRefused) {
+    LY_HANDLE bag = NewBag();
+    const LY_HANDLE stale = bag;
+    lyProperty* property = AddProperty(bag, "kept");
+    ASSERT_EQ(lyReleaseObject(&bag), LY_RESULT_OK);
+    const std::string dead = "The object is no longer alive! handle: ";
+    ExpectRefused({
+        {"lyCreateProperty", "hObject", dead + Lyra::FormatAddress(stale),
+         [&] {
+             lyProperty* added = nullptr;
+             return lyCreateProperty(stale, &added, "other");
+         }},
+        {"lyGetPropertyValueAsInteger", "hProperty", dead + Lyra::FormatAddress(property) + ", type: Property",
+         [&] {
+             int value = 0;
+             return lyGetPropertyValueAsInteger(property, &value);
+         }},
+    });
+}
+
 TEST_F(ObjectApi, AnObjectHeldByAPropertyOutlivesItsLastHandle) {
     LY_HANDLE holder = MakeBag();
     LY_HANDLE held = NewBag();

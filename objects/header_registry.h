@@ -1,0 +1,20 @@
+// The addresses of every header the library has made and not yet destroyed.
+// A handle from outside is looked up here before anything reads through it,
+// so a released, never-issued or garbage value is refused instead of being
+// dereferenced.
+//
+// Lookups take no lock and write nothing, so threads that check handles at
+// the same time do not slow each other down. Adding and removing lock one
+// of many shards. An address is known from the header's construction until
+// its destruction; once the allocator hands the same address to a new
+// header, an old handle of it names the new object, which no table keyed by
+// address can tell apart.
+#pragma once
+
+namespace Lyra {
+
+void RegisterHeader(const void* header) noexcept;
+void UnregisterHeader(const void* header) noexcept;
+bool IsRegisteredHeader(const void* header) noexcept;
+
+}  // namespace Lyra
