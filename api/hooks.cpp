@@ -9,11 +9,13 @@ namespace Lyra::Hooks {
 #undef LY_OPERATION
 }  // namespace Lyra::Hooks
 
-// A setter is a plain exchange: no lock and no test, as callers replace an
-// implementation before they use the operation from other threads.
-#define LY_OPERATION(Name, Parameters)                                           \
-    extern "C" ly##Name##Hook lySet##Name##Hook(ly##Name##Hook implementation) { \
-        return std::exchange(Lyra::Hooks::Name, implementation);                 \
+// A setter is a plain exchange without a lock, as callers replace an
+// implementation before they use the operation from other threads. NULL
+// stands for the library's own implementation, so no entry point ever
+// calls through an empty pointer.
+#define LY_OPERATION(Name, Parameters)                                                               \
+    extern "C" ly##Name##Hook lySet##Name##Hook(ly##Name##Hook implementation) {                     \
+        return std::exchange(Lyra::Hooks::Name, implementation ? implementation : &ly##Name##_impl); \
     }
 #include "lyra/operations.h"
 #undef LY_OPERATION
@@ -24,7 +26,9 @@ namespace Lyra::LyHooks {
 #undef LY_CPP_OPERATION
 }  // namespace Lyra::LyHooks
 
-#define LY_CPP_OPERATION(Name, Parameters) \
-    Ly::Name##Hook Ly::Set##Name##Hook(Name##Hook hook) { return std::exchange(Lyra::LyHooks::Name, hook); }
+#define LY_CPP_OPERATION(Name, Parameters)                                         \
+    Ly::Name##Hook Ly::Set##Name##Hook(Name##Hook hook) {                          \
+        return std::exchange(Lyra::LyHooks::Name, hook ? hook : &Ly::Name##_impl); \
+    }
 #include "lyra/cpp_operations.h"
 #undef LY_CPP_OPERATION

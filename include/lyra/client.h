@@ -3,7 +3,9 @@
  *
  * Every operation returns an LY_RESULT and never lets an exception out.
  * Each one also comes with a hook setter (lySet<Op>Hook) that replaces its
- * implementation and returns the previous one.
+ * implementation and returns the previous one. Passing NULL restores the
+ * library's own implementation (ly<Op>_impl); the previous one is still
+ * returned.
  */
 #ifndef LYRA_CLIENT_H
 #define LYRA_CLIENT_H
@@ -387,7 +389,8 @@ typedef void (*LY_INVALIDARGUMENTHANDLER)(const char* functionName, const char* 
 typedef void (*LY_ASYNCDATACALLBACK)(LY_CONSTHANDLE hAsyncData, void* userParam);
 typedef void (*LY_CONNECTIONSTATECHANGEDCALLBACK)(LY_CONNECTIONSTATE state, void* userParam);
 
-/* Operations: each one is an entry point, a hook type and a hook setter. */
+/* Operations: each one is an entry point, a hook type and a hook setter.
+ * A NULL implementation given to the setter puts ly<Op>_impl back. */
 #define LY_OPERATION(Name, Parameters)                                        \
     typedef LY_RESULT (*ly##Name##Hook) Parameters;                           \
     LY_API LY_RESULT ly##Name Parameters;                                     \

@@ -164,11 +164,14 @@ TEST_P(Ladder, ConvertsToResultAndLogsOnce) {
 INSTANTIATE_TEST_SUITE_P(EveryClause, Ladder, ::testing::ValuesIn(kLadder),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Frame, HookSetterExchangesAndRestores) {
-    lyWriteLogMessageHook original = lySetWriteLogMessageHook(nullptr);
-    EXPECT_EQ(original, &lyWriteLogMessage_impl);
-    EXPECT_EQ(lySetWriteLogMessageHook(original), nullptr);
-    EXPECT_EQ(lySetWriteLogMessageHook(original), &lyWriteLogMessage_impl);
+TEST(Frame, HookSetterExchangesAndNullRestoresTheImplementation) {
+    ScopedEnvironment environment;
+    const lyWriteLogMessageHook replacement = [](LY_LOGLEVEL, const char*, const char*) { return LY_RESULT_OK; };
+    EXPECT_EQ(lySetWriteLogMessageHook(replacement), &lyWriteLogMessage_impl);
+    EXPECT_EQ(lySetWriteLogMessageHook(nullptr), replacement);
+    EXPECT_EQ(lySetWriteLogMessageHook(nullptr), &lyWriteLogMessage_impl);
+    EXPECT_EQ(lyWriteLogMessage(LY_LOGLEVEL_WARNING, "Test", "through the restored implementation"), LY_RESULT_OK);
+    EXPECT_EQ(environment.log.Lines().back().message, "through the restored implementation");
 }
 
 TEST(Frame, ChecksStayInForceForReplacedImplementation) {
