@@ -6,11 +6,21 @@
 #include "environment/builtin_threading_model.h"
 #include "environment/logging.h"
 #include "environment/thread_hooks.h"
+#include "platform/platform.h"
 
 namespace Lyra {
 namespace {
 
 constexpr const char* kEnvironmentScope = "Environment";
+
+// The platform's warnings, as warning lines of the environment's log; none
+// is written while no environment is up.
+void LogPlatformWarning(const char* text) {
+    try {
+        Environment::GetInstance()->Log(LY_LOGLEVEL_WARNING, "Platform", text);
+    } catch (...) {
+    }
+}
 
 // Never destroyed, so that no exit-time order can leave a thread holding a
 // dead lock.
@@ -102,6 +112,7 @@ void Environment::Initialize(LY_LYRACOMPONENTOVERRIDEFLAGS flags, const LY_THREA
     auto environment = std::make_shared<Environment>(flags, threadingModel, loggingModel, schedulingModel);
     environment->selfReference_ = environment;
     CurrentInstance() = environment;
+    Platform::SetWarningSink(&LogPlatformWarning);
 }
 
 void Environment::Uninitialize() {

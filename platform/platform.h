@@ -19,6 +19,13 @@ void OutputDebugText(const char* text);
 using DebugOutputTap = void (*)(const char* text);
 DebugOutputTap SetDebugOutputTap(DebugOutputTap tap);
 
+// What the platform has to tell the application's log (a warning, such as
+// a runtime directory it would not use) goes to the sink the layer above
+// installs; without one it is dropped. Returns the previous sink.
+using WarningSink = void (*)(const char* text);
+WarningSink SetWarningSink(WarningSink sink);
+void ReportWarning(const char* text);
+
 // ---- time ------------------------------------------------------------------
 
 // The performance counter, in milliseconds.

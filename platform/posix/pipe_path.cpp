@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <mutex>
+
+#include "platform/platform.h"
 
 namespace Lyra::Platform {
 namespace {
@@ -16,14 +19,46 @@ bool IsPlainName(std::string_view name) {
            name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
 }
 
+// What keeps a runtime directory from being used; empty when it may be.
+std::string RefusalOfRuntimeDirectory(const char* path) {
+    if (path[0] != '/') return "it is not an absolute path";
+    struct stat status {};
+    if (::lstat(path, &status) != 0) return "it does not exist";
+    if (S_ISLNK(status.st_mode)) return "it is a symbolic link";
+    if (!S_ISDIR(status.st_mode)) return "it is not a directory";
+    if (status.st_uid != ::geteuid()) return "it belongs to another user";
+    if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0) return "its group or others may write to it";
+    return {};
+}
+
 }  // namespace
 
 PipeDirectory ChoosePipeDirectory(const char* xdgRuntimeDir) {
-    if (xdgRuntimeDir != nullptr && xdgRuntimeDir[0] == '/') return {xdgRuntimeDir, false};
-    return {"/tmp/varno-" + std::to_string(::geteuid()), true};
+    PipeDirectory fallback{"/tmp/varno-" + std::to_string(::geteuid()), true};
+    // An empty value counts as not set.
+    if (xdgRuntimeDir == nullptr || xdgRuntimeDir[0] == '\0') return fallback;
+    std::string refusal = RefusalOfRuntimeDirectory(xdgRuntimeDir);
+    if (refusal.empty()) return {xdgRuntimeDir, false};
+    fallback.refusal = "XDG_RUNTIME_DIR \"" + std::string(xdgRuntimeDir) + "\" is not used for pipes: " + refusal +
+                       "; using " + fallback.path + " instead";
+    return fallback;
 }
 
-PipeDirectory CurrentPipeDirectory() { return ChoosePipeDirectory(std::getenv("XDG_RUNTIME_DIR")); }
+PipeDirectory CurrentPipeDirectory() {
+    PipeDirectory directory = ChoosePipeDirectory(std::getenv("XDG_RUNTIME_DIR"));
+    // Every connection attempt asks again; the log hears of a refusal once.
+    static std::mutex mutex;
+    static std::string lastReported;
+    bool isNews = false;
+    {
+        std::lock_guard lock(mutex);
+        isNews = !directory.refusal.empty() && directory.refusal != lastReported;
+        lastReported = directory.refusal;
+    }
+    // Outside the lock: the log may be the application's, which may connect.
+    if (isNews) ReportWarning(directory.refusal.c_str());
+    return directory;
+}
 
 bool IsPrivateDirectory(const std::string& path) {
     struct stat status {};

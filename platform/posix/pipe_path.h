@@ -14,10 +14,17 @@ struct PipeDirectory {
     // The shared fallback under /tmp is used only when it is the user's own
     // private directory, so nobody else can plant or read our sockets.
     bool mustBePrivate;
+    // Why a runtime directory that was set is not used; empty otherwise.
+    std::string refusal = {};
 };
 
-// $XDG_RUNTIME_DIR when it is set and absolute, else /tmp/varno-<euid>.
+// $XDG_RUNTIME_DIR when it is an absolute path to a directory (not a
+// symbolic link) of the effective user that neither group nor others may
+// write to, else /tmp/varno-<euid>. Another user could otherwise plant an
+// engine's pipe in it.
 PipeDirectory ChoosePipeDirectory(const char* xdgRuntimeDir);
+// The same for the process's own variable; a refusal is reported as a
+// platform warning, once for each value refused in a row.
 PipeDirectory CurrentPipeDirectory();
 
 // A directory, not a symbolic link, owned by the effective user, mode 0700.

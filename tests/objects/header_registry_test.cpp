@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "objects/header_registry.h"
 #include "lyra/client.h"
+#include "objects/header_registry.h"
 #include "objects/object_header.h"
 
 namespace {

@@ -8,9 +8,11 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/posix/pipe_path.h"
 #include "tests/platform/temporary_directory.h"
+#include "tests/support/log_capture.h"
 
 using Lyra::Platform::CurrentPipeDirectory;
 using Lyra::Platform::PipeDirectory;
@@ -55,23 +57,88 @@ TEST(PosixPipePath, APathThatDoesNotFitASocketAddressIsRefusedNotCut) {
     EXPECT_EQ(SocketPathOfPipe("\\\\.\\pipe\\" + fits + "n", directory), std::nullopt);
 }
 
-TEST(PosixPipePath, RuntimeDirectoryOnlyWhenSetAndAbsolute) {
+// The runtime directory is used only when it is private to the user: an
+// absolute path to an own directory, not a link, that neither group nor
+// others may write to. Anything else falls back to the checked directory
+// and says why.
+class PosixRuntimeDirectory : public testing::Test {
+protected:
+    std::string Make(const char* name, mode_t mode) {
+        const std::string path = temporary.Path() + "/" + name;
+        EXPECT_EQ(::mkdir(path.c_str(), 0700), 0);
+        EXPECT_EQ(::chmod(path.c_str(), mode), 0);
+        return path;
+    }
+
+    LyraTest::TemporaryDirectory temporary;
+};
+
+TEST_F(PosixRuntimeDirectory, OnlyAPrivateDirectoryOfTheUserIsUsed) {
+    const std::string own = Make("own", 0700);
+    const std::string readable = Make("readable", 0755);
+    const std::string open = Make("open", 0777);
+    const std::string groupWritable = Make("group", 0770);
+    const std::string link = temporary.Path() + "/link";
+    ASSERT_EQ(::symlink(own.c_str(), link.c_str()), 0);
+    const std::string file = temporary.Path() + "/file";
+    std::ofstream(file).put('x');
     const struct {
-        const char* variable;
+        std::optional<std::string> variable;
         std::string path;
-        bool mustBePrivate;
+        std::string reason;  // empty: no refusal
     } cases[] = {
-        {"/run/user/1000", "/run/user/1000", false},
-        {"run/user/1000", kFallback, true},
-        {"", kFallback, true},
-        {nullptr, kFallback, true},
+        {own, own, ""},
+        {readable, readable, ""},
+        {std::nullopt, kFallback, ""},
+        {"", kFallback, ""},
+        {"run/user/1000", kFallback, "it is not an absolute path"},
+        {temporary.Path() + "/missing", kFallback, "it does not exist"},
+        {link, kFallback, "it is a symbolic link"},
+        {file, kFallback, "it is not a directory"},
+        {open, kFallback, "its group or others may write to it"},
+        {groupWritable, kFallback, "its group or others may write to it"},
     };
     for (const auto& c : cases) {
-        LyraTest::ScopedRuntimeDirectory runtime(c.variable);
-        const PipeDirectory chosen = CurrentPipeDirectory();
-        EXPECT_EQ(chosen.path, c.path) << (c.variable ? c.variable : "(unset)");
-        EXPECT_EQ(chosen.mustBePrivate, c.mustBePrivate) << (c.variable ? c.variable : "(unset)");
+        const char* variable = c.variable ? c.variable->c_str() : nullptr;
+        const PipeDirectory chosen = Lyra::Platform::ChoosePipeDirectory(variable);
+        const std::string label = c.variable.value_or("(unset)");
+        EXPECT_EQ(chosen.path, c.path) << label;
+        EXPECT_EQ(chosen.mustBePrivate, c.path == kFallback) << label;
+        if (c.reason.empty()) {
+            EXPECT_EQ(chosen.refusal, "") << label;
+        } else {
+            EXPECT_EQ(chosen.refusal, "XDG_RUNTIME_DIR \"" + label + "\" is not used for pipes: " + c.reason +
+                                          "; using " + kFallback + " instead");
+        }
     }
+}
+
+TEST_F(PosixRuntimeDirectory, AnotherUsersDirectoryIsRefused) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can give a directory away";
+    const std::string theirs = Make("theirs", 0700);
+    ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
+    const PipeDirectory chosen = Lyra::Platform::ChoosePipeDirectory(theirs.c_str());
+    EXPECT_EQ(chosen.path, kFallback);
+    EXPECT_NE(chosen.refusal.find("it belongs to another user"), std::string::npos) << chosen.refusal;
+}
+
+// The refusal reaches the application's log once as a warning, however
+// often connections ask for the directory.
+TEST_F(PosixRuntimeDirectory, ARefusalIsLoggedOnceAsAWarning) {
+    LyraTest::ScopedEnvironment environment;
+    ASSERT_EQ(environment.result, LY_RESULT_OK);
+    const std::string open = Make("open", 0777);
+    LyraTest::ScopedRuntimeDirectory runtime(open.c_str());
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(CurrentPipeDirectory().path, kFallback);
+    std::vector<LyraTest::LogLine> warnings;
+    for (const LyraTest::LogLine& line : environment.log.Lines()) {
+        if (line.level == LY_LOGLEVEL_WARNING) warnings.push_back(line);
+    }
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].scope, "Platform");
+    EXPECT_EQ(warnings[0].message, "XDG_RUNTIME_DIR \"" + open +
+                                       "\" is not used for pipes: its group or others may write to it; using " +
+                                       kFallback + " instead");
 }
 
 // The fallback under /tmp is shared ground: only the user's own private
