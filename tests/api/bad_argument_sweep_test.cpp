@@ -1,0 +1,168 @@
+// Every exported operation, called once per bad value of each parameter
+// while the others are well-formed: none may crash, each returns a result
+// code, and a handle the library never issued or has destroyed is refused.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+#include <utility>
+
+#include "objects/header_registry.h"
+#include "tests/api/bad_arguments.h"
+#include "tests/support/log_capture.h"
+
+namespace LyraTest {
+namespace {
+
+template <class T>
+using Stored = std::decay_t<T>;
+
+template <class T>
+constexpr bool kIsHandle = std::is_same_v<T, LY_HANDLE> || std::is_same_v<T, LY_CONSTHANDLE> ||
+                           std::is_same_v<T, lyContext*> || std::is_same_v<T, const lyContext*> ||
+                           std::is_same_v<T, lyProperty*> || std::is_same_v<T, const lyProperty*>;
+
+// A handle never issued, or released and not since reused by the allocator,
+// must be refused.
+template <class T>
+bool IsUnknownHandle(const T& value, const SweepArena& arena) {
+    if constexpr (kIsHandle<T>) {
+        const auto* address = reinterpret_cast<const void*>(value);
+        for (const uintptr_t garbage : SweepArena::kGarbage) {
+            if (reinterpret_cast<uintptr_t>(address) == garbage) return true;
+        }
+        const bool released = address == arena.releasedObject || address == arena.releasedContext ||
+                              address == arena.releasedProperty;
+        return released && !Lyra::IsRegisteredHeader(address);
+    }
+    return false;
+}
+
+class Sweep {
+public:
+    explicit Sweep(SweepArena& arena) : arena_(arena) {}
+
+    template <class... Args>
+    void Operation(const char* name, LY_RESULT (*operation)(Args...)) {
+        SweepEach(name, operation, std::index_sequence_for<Args...>{});
+    }
+
+private:
+    template <class... Args, size_t... I>
+    void SweepEach(const char* name, LY_RESULT (*operation)(Args...), std::index_sequence<I...> positions) {
+        (SweepParameter<I>(name, operation, positions), ...);
+    }
+
+    template <size_t Position, class... Args, size_t... I>
+    void SweepParameter(const char* name, LY_RESULT (*operation)(Args...), std::index_sequence<I...>) {
+        using Parameter = Stored<std::tuple_element_t<Position, std::tuple<Args...>>>;
+        const std::vector<Parameter> bad = BadArguments<Parameter>::Bad(arena_);
+        for (size_t k = 0; k < bad.size(); ++k) {
+            arena_.Reset();
+            std::tuple<Stored<Args>...> arguments{Pick<I, Position, Stored<Args>>(bad[k])...};
+            const bool unknown = IsUnknownHandle(bad[k], arena_);
+            const LY_RESULT result = std::apply(operation, arguments);
+            const std::string where =
+                std::string(name) + " parameter " + std::to_string(Position) + " value " + std::to_string(k);
+            EXPECT_GE(result, LY_RESULT_UNKNOWNERROR) << where;
+            EXPECT_LE(result, LY_RESULT_MASKTOOLARGE) << where;
+            if (unknown) EXPECT_EQ(result, LY_RESULT_INVALIDARGUMENT) << where;
+            GiveBackWhatWasHandedOut();
+            ++calls;
+        }
+    }
+
+    // The bad value at its position, the good value of its type elsewhere.
+    template <size_t Index, size_t Position, class T, class Bad>
+    T Pick(const Bad& bad) {
+        if constexpr (Index == Position) {
+            return bad;
+        } else {
+            return BadArguments<T>::Good(arena_);
+        }
+    }
+
+    void GiveBackWhatWasHandedOut() {
+        for (LY_HANDLE& handle : arena_.handleOut) {
+            if (handle != LY_EMPTY_HANDLE && handle != arena_.object) lyReleaseObject(&handle);
+        }
+        // An operation that answers with an existing context hands out no
+        // reference to it.
+        if (arena_.contextOut != LY_EMPTY_HANDLE && arena_.contextOut != arena_.target &&
+            arena_.contextOut != owner) {
+            lyReleaseContext(&arena_.contextOut);
+        }
+    }
+
+    SweepArena& arena_;
+
+public:
+    lyContext* owner = LY_EMPTY_HANDLE;
+    int calls = 0;
+};
+
+class BadArgumentSweep : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(environment.result, LY_RESULT_OK);
+        // Live first, released last, so no live object takes a released address.
+        ASSERT_EQ(lyCreateContext(&owner_, LY_FALSE), LY_RESULT_OK);
+        ASSERT_EQ(lyCreateContext(&arena.target, LY_FALSE), LY_RESULT_OK);
+        ASSERT_EQ(lyCreatePropertyBag(owner_, &bag_, LY_PROPERTYBAGTYPE_OBJECT), LY_RESULT_OK);
+        ASSERT_EQ(lyCreateCommand(owner_, &command_, static_cast<LY_COMMANDTYPE>(1)), LY_RESULT_OK);
+        ASSERT_EQ(lyCreateProperty(bag_, &arena.property, "Kept"), LY_RESULT_OK);
+
+        LY_HANDLE released = LY_EMPTY_HANDLE;
+        ASSERT_EQ(lyCreatePropertyBag(owner_, &released, LY_PROPERTYBAGTYPE_OBJECT), LY_RESULT_OK);
+        ASSERT_EQ(lyCreateProperty(released, &arena.releasedProperty, "Gone"), LY_RESULT_OK);
+        arena.releasedObject = released;
+        ASSERT_EQ(lyReleaseObject(&released), LY_RESULT_OK);
+        lyContext* releasedContext = LY_EMPTY_HANDLE;
+        ASSERT_EQ(lyCreateContext(&releasedContext, LY_FALSE), LY_RESULT_OK);
+        arena.releasedContext = releasedContext;
+        ASSERT_EQ(lyReleaseContext(&releasedContext), LY_RESULT_OK);
+    }
+
+    void TearDown() override {
+        lyClearPropertyValue(arena.property);
+        lySetInvalidArgumentHandler(nullptr, nullptr);
+        lyReleaseObject(&command_);
+        lyReleaseObject(&bag_);
+        lyShutdownContext(arena.target, 1000, LY_FALSE);
+        lyReleaseContext(&arena.target);
+        lyShutdownContext(owner_, 1000, LY_FALSE);
+        lyReleaseContext(&owner_);
+    }
+
+    // Every operation, with `object` set to each live kind in turn. The
+    // context is shut down last, as the other operations need it up.
+    void SweepEverything() {
+        Sweep sweep(arena);
+        sweep.owner = owner_;
+        for (LY_HANDLE object : {bag_, command_}) {
+            arena.object = object;
+#define LY_OPERATION(Name, Parameters) \
+    if (std::string(#Name) != "ShutdownContext") sweep.Operation("ly" #Name, &ly##Name);
+#include "lyra/operations.h"
+#undef LY_OPERATION
+#define LY_CPP_OPERATION(Name, Parameters) sweep.Operation("Ly::" #Name, static_cast<Ly::Name##Hook>(&Ly::Name));
+#include "lyra/cpp_operations.h"
+#undef LY_CPP_OPERATION
+        }
+        sweep.Operation("lyShutdownContext", &lyShutdownContext);
+        EXPECT_GT(sweep.calls, 0);
+    }
+
+    ScopedEnvironment environment;
+    SweepArena arena;
+
+private:
+    lyContext* owner_ = LY_EMPTY_HANDLE;
+    LY_HANDLE bag_ = LY_EMPTY_HANDLE;
+    LY_HANDLE command_ = LY_EMPTY_HANDLE;
+};
+
+TEST_F(BadArgumentSweep, EveryOperationAnswersEveryBadArgumentWithAResult) { SweepEverything(); }
+
+}  // namespace
+}  // namespace LyraTest
