@@ -18,9 +18,9 @@ template <class T>
 using Stored = std::decay_t<T>;
 
 template <class T>
-constexpr bool kIsHandle = std::is_same_v<T, LY_HANDLE> || std::is_same_v<T, LY_CONSTHANDLE> ||
-                           std::is_same_v<T, lyContext*> || std::is_same_v<T, const lyContext*> ||
-                           std::is_same_v<T, lyProperty*> || std::is_same_v<T, const lyProperty*>;
+constexpr bool kIsHandle =
+    std::is_same_v<T, LY_HANDLE> || std::is_same_v<T, LY_CONSTHANDLE> || std::is_same_v<T, lyContext*> ||
+    std::is_same_v<T, const lyContext*> || std::is_same_v<T, lyProperty*> || std::is_same_v<T, const lyProperty*>;
 
 // A handle never issued, or released and not since reused by the allocator,
 // must be refused.
@@ -31,8 +31,8 @@ bool IsUnknownHandle(const T& value, const SweepArena& arena) {
         for (const uintptr_t garbage : SweepArena::kGarbage) {
             if (reinterpret_cast<uintptr_t>(address) == garbage) return true;
         }
-        const bool released = address == arena.releasedObject || address == arena.releasedContext ||
-                              address == arena.releasedProperty;
+        const bool released =
+            address == arena.releasedObject || address == arena.releasedContext || address == arena.releasedProperty;
         return released && !Lyra::IsRegisteredHeader(address);
     }
     return false;
@@ -88,8 +88,7 @@ private:
         }
         // An operation that answers with an existing context hands out no
         // reference to it.
-        if (arena_.contextOut != LY_EMPTY_HANDLE && arena_.contextOut != arena_.target &&
-            arena_.contextOut != owner) {
+        if (arena_.contextOut != LY_EMPTY_HANDLE && arena_.contextOut != arena_.target && arena_.contextOut != owner) {
             lyReleaseContext(&arena_.contextOut);
         }
     }

@@ -74,45 +74,40 @@ struct BadArguments<void*> {
     static std::vector<void*> Bad(SweepArena&) { return {}; }
 };
 
-// Object handles: NULL, never issued, released, and handles of other kinds.
-template <class Object>
-struct ObjectHandleArguments {
-    static Object* Good(SweepArena& arena) { return reinterpret_cast<Object*>(arena.object); }
-    static std::vector<Object*> Bad(SweepArena& arena) {
-        return {nullptr, Garbage<Object*>(0), Garbage<Object*>(1), reinterpret_cast<Object*>(arena.releasedObject),
-                reinterpret_cast<Object*>(arena.property), reinterpret_cast<Object*>(arena.target)};
+// Handles: NULL, never issued, released, and the live handles of every
+// kind (those of other kinds are refused by their tag).
+template <class Handle, auto Live, auto Released>
+struct HandleArguments {
+    static Handle Good(SweepArena& arena) { return reinterpret_cast<Handle>(arena.*Live); }
+    static std::vector<Handle> Bad(SweepArena& arena) {
+        return {nullptr,
+                Garbage<Handle>(0),
+                Garbage<Handle>(1),
+                reinterpret_cast<Handle>(arena.*Released),
+                reinterpret_cast<Handle>(arena.object),
+                reinterpret_cast<Handle>(arena.property),
+                reinterpret_cast<Handle>(arena.target)};
     }
 };
-template <>
-struct BadArguments<lyInteractionObject*> : ObjectHandleArguments<lyInteractionObject> {};
-template <>
-struct BadArguments<const lyInteractionObject*> : ObjectHandleArguments<const lyInteractionObject> {};
+template <class Handle>
+using ObjectHandleArguments = HandleArguments<Handle, &SweepArena::object, &SweepArena::releasedObject>;
+template <class Handle>
+using ContextHandleArguments = HandleArguments<Handle, &SweepArena::target, &SweepArena::releasedContext>;
+template <class Handle>
+using PropertyHandleArguments = HandleArguments<Handle, &SweepArena::property, &SweepArena::releasedProperty>;
 
-template <class Context>
-struct ContextHandleArguments {
-    static Context* Good(SweepArena& arena) { return arena.target; }
-    static std::vector<Context*> Bad(SweepArena& arena) {
-        return {nullptr, Garbage<Context*>(0), Garbage<Context*>(1), arena.releasedContext,
-                reinterpret_cast<Context*>(arena.object)};
-    }
-};
 template <>
-struct BadArguments<lyContext*> : ContextHandleArguments<lyContext> {};
+struct BadArguments<LY_HANDLE> : ObjectHandleArguments<LY_HANDLE> {};
 template <>
-struct BadArguments<const lyContext*> : ContextHandleArguments<const lyContext> {};
-
-template <class Property>
-struct PropertyHandleArguments {
-    static Property* Good(SweepArena& arena) { return arena.property; }
-    static std::vector<Property*> Bad(SweepArena& arena) {
-        return {nullptr, Garbage<Property*>(0), Garbage<Property*>(1), arena.releasedProperty,
-                reinterpret_cast<Property*>(arena.object)};
-    }
-};
+struct BadArguments<LY_CONSTHANDLE> : ObjectHandleArguments<LY_CONSTHANDLE> {};
 template <>
-struct BadArguments<lyProperty*> : PropertyHandleArguments<lyProperty> {};
+struct BadArguments<lyContext*> : ContextHandleArguments<lyContext*> {};
 template <>
-struct BadArguments<const lyProperty*> : PropertyHandleArguments<const lyProperty> {};
+struct BadArguments<const lyContext*> : ContextHandleArguments<const lyContext*> {};
+template <>
+struct BadArguments<lyProperty*> : PropertyHandleArguments<lyProperty*> {};
+template <>
+struct BadArguments<const lyProperty*> : PropertyHandleArguments<const lyProperty*> {};
 
 // A handle variable: empty for an out-parameter, or holding a value that was
 // never issued or is released.
