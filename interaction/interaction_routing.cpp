@@ -1,6 +1,10 @@
 // The interaction layer: receiving, routing, registrations and the
 // reaction to the connection.
 #include "interaction/interaction_layer.h"
+
+#include <memory>
+#include <utility>
+
 #include "objects/async_data.h"
 #include "objects/command.h"
 #include "objects/named_properties.h"
@@ -44,10 +48,13 @@ void InteractionLayer::OnStreamReceived(const ReceivedFrame& frame) {
     try {
         BinaryStream bytes = frame.bytes;
         const MessagePtr message = Message::Deserialize(context, bytes);
+        // The message keeps its frame's buffer, so the frame counts against
+        // the pipe's receive bound until the message is handled or replaced.
+        auto counted = std::make_shared<std::pair<MessagePtr, std::shared_ptr<const void>>>(message, bytes.buffer);
         // Under the lock, so that no message of an older connection enters the
         // stores between the check and the post.
         std::lock_guard lock(routingLock_);
-        if (EnterConnection(frame.connection)) RouteMessage(message);
+        if (EnterConnection(frame.connection)) RouteMessage(MessagePtr(counted, counted->first.get()));
     } catch (...) {
         LogDropped("Dropped a malformed message: ");
     }

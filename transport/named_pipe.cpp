@@ -1,6 +1,7 @@
 #include "transport/named_pipe.h"
 
 #include <algorithm>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <thread>
@@ -50,6 +51,7 @@ bool NamedPipe::Write(const BinaryStream& payload) {
 void NamedPipe::Close() {
     const uint64_t handle = handle_.exchange(0);
     if (handle == 0) return;
+    gate_->Close();
     Platform::CancelPipeIo(AsHandle(handle));
     Platform::ClosePipe(AsHandle(handle));
     std::list<BinaryStream> dropped;
@@ -94,14 +96,17 @@ void NamedPipe::RunReader() {
         while (more && handle_.load() != 0) {
             std::vector<BinaryStream> frames;
             more = ReadMessages(frames);
-            std::lock_guard lock(queueLock_);
-            // After a local close nothing more is handed on.
-            if (handle_.load() == 0) break;
-            for (BinaryStream& frame : frames) received_.push_back(std::move(frame));
-            // One publisher for each new frame: waking them all for every
-            // read made each frame cost a wake-up of every publisher.
-            const size_t wanted = std::min(frames.size(), publishers_.size());
-            for (size_t woken = 0; woken < wanted; ++woken) condition_.notify_one();
+            for (const BinaryStream& frame : frames) {
+                // Waits while the application is behind; no lock is held, so
+                // the publishers go on handing frames out meanwhile.
+                std::optional<BinaryStream> admitted = gate_->Admit(frame);
+                std::lock_guard lock(queueLock_);
+                // After a local close nothing more is handed on.
+                if (!admitted || handle_.load() == 0) break;
+                received_.push_back(std::move(*admitted));
+                // One publisher for each new frame, never all of them.
+                condition_.notify_one();
+            }
         }
     } catch (const std::runtime_error& error) {
         Log(LY_LOGLEVEL_ERROR, error.what());

@@ -17,6 +17,7 @@
 #include "objects/binary_stream.h"
 #include "platform/platform.h"
 #include "transport/frame_splitter.h"
+#include "transport/receive_gate.h"
 #include "transport/transport_owner.h"
 
 namespace Lyra {
@@ -66,6 +67,8 @@ private:
     std::mutex queueLock_;
     std::condition_variable condition_;
     std::list<BinaryStream> received_;
+    // Bounds what was read and is not yet handled, queued frames included.
+    const std::shared_ptr<ReceiveGate> gate_ = ReceiveGate::Create();
     // Set when the reader ends; publishers then leave once the list is empty.
     bool readerFinished_ = false;
     std::vector<std::shared_ptr<Thread>> publishers_;

@@ -1,0 +1,114 @@
+// The receive bound: frames count until their last copy goes, a full gate
+// holds the reader back, and the application's slowness loses nothing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/transport/transport_fixture.h"
+#include "transport/frame_writer.h"
+#include "transport/receive_gate.h"
+
+using namespace LyraTest;
+
+namespace {
+
+Lyra::BinaryStream FrameOfSize(size_t size) {
+    return Lyra::BinaryStream(std::make_shared<std::vector<unsigned char>>(size, 'x'));
+}
+
+TEST(ReceiveGate, AFrameCountsUntilItsLastCopyGoes) {
+    const auto gate = Lyra::ReceiveGate::Create(100, 3);
+    std::optional<Lyra::BinaryStream> first = gate->Admit(FrameOfSize(40));
+    ASSERT_TRUE(first);
+    std::optional<Lyra::BinaryStream> copy = *first;
+    EXPECT_EQ(gate->PendingBytes(), 40u);
+    EXPECT_EQ(gate->PendingMessages(), 1u);
+    EXPECT_EQ(std::string(copy->buffer->begin(), copy->buffer->end()), std::string(40, 'x'));
+    first.reset();
+    EXPECT_EQ(gate->PendingMessages(), 1u) << "a copy still holds it";
+    copy.reset();
+    EXPECT_EQ(gate->PendingBytes(), 0u);
+    EXPECT_EQ(gate->PendingMessages(), 0u);
+}
+
+TEST(ReceiveGate, AFullGateLetsTheNextFrameInOnceRoomIsGiven) {
+    const auto gate = Lyra::ReceiveGate::Create(100, 2);
+    std::optional<Lyra::BinaryStream> a = gate->Admit(FrameOfSize(10));
+    std::optional<Lyra::BinaryStream> b = gate->Admit(FrameOfSize(10));
+    std::optional<Lyra::BinaryStream> c;
+    std::thread reader([&] { c = gate->Admit(FrameOfSize(10)); });
+    a.reset();
+    reader.join();
+    ASSERT_TRUE(c);
+    EXPECT_EQ(gate->PendingMessages(), 2u);
+}
+
+TEST(ReceiveGate, AFrameLargerThanTheBoundIsLetInAlone) {
+    const auto gate = Lyra::ReceiveGate::Create(100, 10);
+    std::optional<Lyra::BinaryStream> large = gate->Admit(FrameOfSize(1000));
+    ASSERT_TRUE(large);
+    EXPECT_EQ(gate->PendingBytes(), 1000u);
+}
+
+TEST(ReceiveGate, ClosingReleasesAWaitingReaderWithNothing) {
+    const auto gate = Lyra::ReceiveGate::Create(100, 1);
+    std::optional<Lyra::BinaryStream> held = gate->Admit(FrameOfSize(10));
+    std::optional<Lyra::BinaryStream> refused = FrameOfSize(1);
+    std::thread reader([&] { refused = gate->Admit(FrameOfSize(10)); });
+    gate->Close();
+    reader.join();
+    EXPECT_FALSE(refused);
+    held.reset();
+    EXPECT_EQ(gate->PendingMessages(), 0u);
+}
+
+// An application that holds every frame it gets: the reader stops at the
+// bound, so no more than the bound is ever held; once the application lets
+// go, every frame still arrives, each exactly once.
+TEST_F(TransportTest, ASlowApplicationHoldsTheReaderBackAndLosesNothing) {
+    constexpr size_t kFrames = 3 * Lyra::LY_RECEIVE_BOUND_MESSAGES;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool holding = true;
+    std::vector<Lyra::BinaryStream> held;
+    size_t mostHeld = 0;
+    std::set<std::string> seen;
+    layer_->SetDataReceivedHandler([&](const Lyra::BinaryStream& frame) {
+        std::lock_guard lock(mutex);
+        seen.insert(TextOf(frame));
+        if (holding) held.push_back(frame);
+        mostHeld = std::max(mostHeld, held.size());
+        changed.notify_all();
+    });
+    const auto engine = Connect();
+    ASSERT_TRUE(engine);
+    LyraSim::Bytes flood;
+    for (size_t index = 0; index < kFrames; ++index) {
+        const LyraSim::Bytes frame = Lyra::BuildFrame(BytesOf("frame " + std::to_string(index)));
+        flood.insert(flood.end(), frame.begin(), frame.end());
+    }
+    std::thread sender([&] { EXPECT_TRUE(engine->SendRaw(flood)); });
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::milliseconds(kWaitMs * 4),
+                                     [&] { return held.size() == Lyra::LY_RECEIVE_BOUND_MESSAGES; }));
+        holding = false;
+        held.clear();
+    }
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::milliseconds(kWaitMs * 4),
+                                     [&] { return seen.size() == kFrames; }));
+        EXPECT_EQ(mostHeld, Lyra::LY_RECEIVE_BOUND_MESSAGES);
+    }
+    sender.join();
+}
+
+}  // namespace
