@@ -104,8 +104,8 @@ TEST_F(TransportTest, ASlowApplicationHoldsTheReaderBackAndLosesNothing) {
     }
     {
         std::unique_lock lock(mutex);
-        ASSERT_TRUE(changed.wait_for(lock, std::chrono::milliseconds(kWaitMs * 4),
-                                     [&] { return seen.size() == kFrames; }));
+        ASSERT_TRUE(
+            changed.wait_for(lock, std::chrono::milliseconds(kWaitMs * 4), [&] { return seen.size() == kFrames; }));
         EXPECT_EQ(mostHeld, Lyra::LY_RECEIVE_BOUND_MESSAGES);
     }
     sender.join();
