@@ -84,7 +84,9 @@ private:
 
     void GiveBackWhatWasHandedOut() {
         for (LY_HANDLE& handle : arena_.handleOut) {
-            if (handle != LY_EMPTY_HANDLE && handle != arena_.object) lyReleaseObject(&handle);
+            // Every handle written here carries a reference, the live object's
+            // own included (a command may hold itself as its data).
+            if (handle != LY_EMPTY_HANDLE) lyReleaseObject(&handle);
         }
         // An operation that answers with an existing context hands out no
         // reference to it.
@@ -125,6 +127,12 @@ protected:
     void TearDown() override {
         lyClearPropertyValue(arena.property);
         lySetInvalidArgumentHandler(nullptr, nullptr);
+        // The sweep may have given the command itself as its own data: a
+        // fresh bag breaks that cycle, so the command and its context can go.
+        LY_HANDLE fresh = LY_EMPTY_HANDLE;
+        lyCreatePropertyBag(owner_, &fresh, LY_PROPERTYBAGTYPE_OBJECT);
+        lySetCommandData(command_, fresh);
+        lyReleaseObject(&fresh);
         lyReleaseObject(&command_);
         lyReleaseObject(&bag_);
         lyShutdownContext(arena.target, 1000, LY_FALSE);
