@@ -68,8 +68,7 @@ LY_RESULT lyGetMask_impl(LY_CONSTHANDLE hInteractor, LY_HANDLE* phMask) {
 
 // The buffer pair is deliberately not checked: a NULL size asks for the
 // counts only, and a NULL buffer of any sufficient size receives nothing.
-LY_RESULT lyGetMaskData(LY_CONSTHANDLE hMask, int* pColumnCount, int* pRowCount, unsigned char* pData,
-                        int* pDataSize) {
+LY_RESULT lyGetMaskData(LY_CONSTHANDLE hMask, int* pColumnCount, int* pRowCount, unsigned char* pData, int* pDataSize) {
     return Enter(__func__, [&](const char* fn) {
         CheckArgumentNotNull(pRowCount, fn, "pRowCount");
         CheckArgumentNotNull(pColumnCount, fn, "pColumnCount");

@@ -94,8 +94,7 @@ TEST_F(InteractorBehaviorApi, ChecksComeInOrderWithTheirTexts) {
          [&] { return lyCreateGazePointDataBehavior(interactor, nullptr); }},
         {"lyCreateFixationDataBehavior", "pParams", null,
          [&] { return lyCreateFixationDataBehavior(interactor, nullptr); }},
-        {"lyCreateGazeAwareBehavior", "pParams", null,
-         [&] { return lyCreateGazeAwareBehavior(interactor, nullptr); }},
+        {"lyCreateGazeAwareBehavior", "pParams", null, [&] { return lyCreateGazeAwareBehavior(interactor, nullptr); }},
     });
     EXPECT_EQ(out, LY_EMPTY_HANDLE);
     EXPECT_EQ(held, bag);
@@ -212,8 +211,7 @@ TEST_F(InteractorBehaviorApi, ShortcutOnAPresentTypeChangesNothing) {
     ASSERT_EQ(lyCreateActivatableBehavior(interactor, &first), LY_RESULT_OK);
     EXPECT_EQ(lyCreateActivatableBehavior(interactor, &second), LY_RESULT_DUPLICATEBEHAVIOR);
     LY_ACTIVATABLEPARAMS read{};
-    EXPECT_EQ(lyGetActivatableBehaviorParams(BehaviorOf(interactor, LY_BEHAVIORTYPE_ACTIVATABLE), &read),
-              LY_RESULT_OK);
+    EXPECT_EQ(lyGetActivatableBehaviorParams(BehaviorOf(interactor, LY_BEHAVIORTYPE_ACTIVATABLE), &read), LY_RESULT_OK);
     EXPECT_EQ(read.IsTentativeFocusEnabled, LY_TRUE);
     EXPECT_EQ(read.IsSmallItemDetectionEnabled, LY_TRUE);
     EXPECT_THAT(LogMessages(), ElementsAre("Error @ lyCreateActivatableBehavior"));

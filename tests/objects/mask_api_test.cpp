@@ -113,10 +113,8 @@ TEST_F(MaskApi, AtMost65536CellsRefusedQuietly) {
     // Through its hook without the checks, a negative count is no size.
     LY_HANDLE interactor = NewInteractor();
     LY_HANDLE mask = LY_EMPTY_HANDLE;
-    EXPECT_EQ(lyCreateMask_impl(interactor, &mask, LY_MASKTYPE_DEFAULT, -2, 3, bytes.data()),
-              LY_RESULT_MASKTOOLARGE);
-    EXPECT_EQ(lyCreateMask_impl(interactor, &mask, LY_MASKTYPE_DEFAULT, -2, -3, bytes.data()),
-              LY_RESULT_MASKTOOLARGE);
+    EXPECT_EQ(lyCreateMask_impl(interactor, &mask, LY_MASKTYPE_DEFAULT, -2, 3, bytes.data()), LY_RESULT_MASKTOOLARGE);
+    EXPECT_EQ(lyCreateMask_impl(interactor, &mask, LY_MASKTYPE_DEFAULT, -2, -3, bytes.data()), LY_RESULT_MASKTOOLARGE);
     EXPECT_EQ(mask, LY_EMPTY_HANDLE);
 }
 
@@ -133,7 +131,8 @@ TEST_F(MaskApi, ReplacedAndRemoved) {
     EXPECT_EQ(MaskOf(interactor), second);
     int columns = 0;
     int rows = 0;
-    EXPECT_EQ(lyGetMaskData(first, &columns, &rows, nullptr, nullptr), LY_RESULT_OK) << "a replaced mask stays readable";
+    EXPECT_EQ(lyGetMaskData(first, &columns, &rows, nullptr, nullptr), LY_RESULT_OK)
+        << "a replaced mask stays readable";
     EXPECT_EQ(columns, 2);
 
     EXPECT_EQ(lyRemoveMask(interactor), LY_RESULT_OK);
