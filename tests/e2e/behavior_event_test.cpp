@@ -117,9 +117,9 @@ TEST_P(BehaviorEventTest, EveryBehaviorReadsItsEventData) {
     for (int id = 1; id <= kEvents; ++id) {
         const EventReading& reading = readings[static_cast<size_t>(id - 1)];
         EXPECT_EQ(reading.interactorIdResult, LY_RESULT_OK);
-        EXPECT_THAT(reading.types, ElementsAre(LY_BEHAVIORTYPE_GAZEPOINTDATA, LY_BEHAVIORTYPE_GAZEAWARE,
-                                               LY_BEHAVIORTYPE_ACTIVATABLE, LY_BEHAVIORTYPE_PANNABLE,
-                                               LY_BEHAVIORTYPE_FIXATIONDATA))
+        EXPECT_THAT(reading.types,
+                    ElementsAre(LY_BEHAVIORTYPE_GAZEPOINTDATA, LY_BEHAVIORTYPE_GAZEAWARE, LY_BEHAVIORTYPE_ACTIVATABLE,
+                                LY_BEHAVIORTYPE_PANNABLE, LY_BEHAVIORTYPE_FIXATIONDATA))
             << id;
         EXPECT_THAT(reading.results, ::testing::Each(LY_RESULT_OK)) << id;
         EXPECT_EQ(reading.gazePoint.GazePointDataMode, 1);
