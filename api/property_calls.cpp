@@ -39,6 +39,10 @@ void AddRealProperty(LY_HANDLE object, const char* name, double value) {
     ThrowIfFailed(lySetPropertyValueAsReal(AddProperty(object, name), value));
 }
 
+void AddStringProperty(LY_HANDLE object, const char* name, const char* value) {
+    ThrowIfFailed(lySetPropertyValueAsString(AddProperty(object, name), value));
+}
+
 void ReplaceDataBag(LY_HANDLE object, ScopedHandle& bag) {
     lyProperty* data = nullptr;
     if (lyGetProperty(object, &data, "Data") != LY_RESULT_OK) data = AddProperty(object, "Data");

@@ -19,6 +19,7 @@ void ReadObjectProperty(LY_CONSTHANDLE object, const char* name, ScopedHandle& v
 // A new property of that name with its value.
 void AddIntegerProperty(LY_HANDLE object, const char* name, int value);
 void AddRealProperty(LY_HANDLE object, const char* name, double value);
+void AddStringProperty(LY_HANDLE object, const char* name, const char* value);
 
 // "Data" (made when missing) := a new, empty object bag, which `bag` then
 // holds. The bag "Data" held before is dropped with all its values.

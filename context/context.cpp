@@ -45,8 +45,9 @@ void Context::Initialize() {
         environment_ = Environment::GetInstance();
         environment_->AddUse();
         scheduler_ = CreateScheduler(environment_->SchedulingModel());
-        transportLayer_ = std::make_shared<TransportLayer>(this);
-        interactionLayer_ = std::make_shared<InteractionLayer>(this, transportLayer_);
+        const auto transport = std::make_shared<TransportLayer>(this);
+        transportLayer_ = transport;
+        interactionLayer_ = std::make_shared<InteractionLayer>(this, transport);
         connector_ = std::make_shared<NamedPipeConnector>(this);
     } catch (...) {
         UndoInitialize();

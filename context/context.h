@@ -11,6 +11,7 @@
 #include <string>
 
 #include "context/dispatch/scheduler.h"
+#include "context/state_handler_paths.h"
 #include "environment/component_logger.h"
 #include "interaction/interaction_owner.h"
 #include "lyra/client.hpp"
@@ -71,6 +72,8 @@ public:
     // a job that throws does not keep the others from running.
     void PumpScheduledJobs() noexcept override;
 
+    StateHandlerPaths& GetStateHandlerPaths() noexcept { return stateHandlerPaths_; }
+
 private:
     void Initialize();
     void UndoInitialize() noexcept;
@@ -102,6 +105,7 @@ private:
     std::shared_ptr<IInteractionLayer> interactionLayer_;
     std::shared_ptr<IConnector> connector_;
     std::optional<ComponentLogger> logger_;
+    StateHandlerPaths stateHandlerPaths_;
 };
 
 // The handle of a context (the address of its header); NULL for NULL.

@@ -58,14 +58,15 @@ LY_RESULT lyRegisterMessageHandler_impl(lyContext* hContext, int* pTicket, LY_ME
                                       AsyncDataCallbackAdapter{handler, userParam});
 }
 
-// A non-empty options handle is checked like any object handle before use.
+// A non-empty options handle is checked like any object handle before use,
+// after the checks every call makes.
 LY_RESULT Ly::RegisterMessageHandler(lyContext* hContext, int* pTicket, LY_MESSAGETYPE messageType, LY_HANDLE hOptions,
                                      const std::function<void(LY_CONSTHANDLE)>& handler) {
     return Enter(__func__, [&](const char* fn) {
         CheckArgumentNotNull(pTicket, fn, "pTicket");
         CheckMessageTypeRange(messageType, fn);
-        if (hOptions != LY_EMPTY_HANDLE) ValidateInteractionObjectHandle(hOptions, fn, "hOptions");
         ValidateContextHandle(hContext, fn);
+        if (hOptions != LY_EMPTY_HANDLE) ValidateInteractionObjectHandle(hOptions, fn, "hOptions");
         return LyHooks::RegisterMessageHandler(hContext, pTicket, messageType, hOptions, handler);
     });
 }

@@ -1,10 +1,15 @@
 // The interaction layer: construction, sending, requests and shutdown.
 #include "interaction/interaction_layer.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "environment/environment.h"
 #include "objects/named_properties.h"
 #include "objects/object_reader.h"
 #include "objects/property.h"
 #include "objects/property_bag.h"
+#include "platform/platform.h"
 
 namespace Lyra {
 namespace {
@@ -13,9 +18,15 @@ void SetInteger(IInteractionObject& object, const char* name, int value) {
     FindOrCreateProperty(object, name).SetIntegerValue(value);
 }
 
+// Stands for a request whose bytes are on their way: no connection has
+// taken them yet, so no replacement can have failed it.
+constexpr ConnectionNumber kSending = ~ConnectionNumber{0};
+
+constexpr uint32_t kCompletionPollMs = 2;
+
 }  // namespace
 
-InteractionLayer::InteractionLayer(IInteractionOwner* owner, std::shared_ptr<ITransportLayer> transport)
+InteractionLayer::InteractionLayer(IInteractionOwner* owner, std::shared_ptr<IInternalTransport> transport)
     : owner_(owner), transport_(std::move(transport)), logger_(owner, "InteractionLayer") {
     const auto scheduler = owner_->GetScheduler();
     defaultDispatcher_ = std::make_unique<SchedulingDispatcher<MessagePtr>>(
@@ -35,9 +46,11 @@ InteractionLayer::InteractionLayer(IInteractionOwner* owner, std::shared_ptr<ITr
     stateHandlerTicket_ =
         transport_->RegisterConnectionStateChangedHandler(std::make_shared<CallbackHandler<void(LY_CONNECTIONSTATE)>>(
             [this](LY_CONNECTIONSTATE state) { OnConnectionStateChanged(state); }, nullptr, false));
-    renewedHandlerTicket_ = transport_->RegisterConnectionRenewedHandler(
-        std::make_shared<CallbackHandler<void()>>([this] { OnConnectionRenewed(); }, nullptr, false));
-    transport_->SetDataReceivedHandler([this](const BinaryStream& frame) { OnDataReceived(frame); });
+    replacedHandlerTicket_ =
+        transport_->RegisterConnectionReplacedHandler(std::make_shared<CallbackHandler<void(ConnectionNumber)>>(
+            [this](ConnectionNumber connection) { OnConnectionReplaced(connection); }, nullptr, false));
+    transport_->SetNumberedDataReceivedHandler(
+        [this](const BinaryStream& frame, ConnectionNumber connection) { OnDataReceived(frame, connection); });
 }
 
 InteractionLayer::~InteractionLayer() {
@@ -55,12 +68,18 @@ std::shared_ptr<IContext> InteractionLayer::SharedContext() const {
 
 bool InteractionLayer::SendMessage(LY_MESSAGETYPE messageType, const std::shared_ptr<IInteractionObject>& metadata,
                                    std::shared_ptr<IInteractionObject> body) {
+    return SendNumberedMessage(messageType, metadata, body) != 0;
+}
+
+ConnectionNumber InteractionLayer::SendNumberedMessage(LY_MESSAGETYPE messageType,
+                                                       const std::shared_ptr<IInteractionObject>& metadata,
+                                                       const std::shared_ptr<IInteractionObject>& body) {
     auto message = Message::Create(SharedContext(), messageType);
     if (metadata) SetObjectProperty(*message->GetHeader(), "Metadata", metadata);
     if (body) SetObjectProperty(*message, "Body", body);
     BinaryStream stream;
     message->Serialize(stream);
-    return transport_->Send(stream);
+    return transport_->SendNumbered(stream);
 }
 
 bool InteractionLayer::SendMessage(LY_MESSAGETYPE messageType, const std::shared_ptr<IInteractionObject>& metadata,
@@ -70,27 +89,55 @@ bool InteractionLayer::SendMessage(LY_MESSAGETYPE messageType, const std::shared
     return SendMessage(messageType, metadata, bag);
 }
 
-bool InteractionLayer::SendRequestMessage(LY_REQUESTTYPE requestType, const std::shared_ptr<IInteractionObject>& body,
-                                          int requestId) {
+ConnectionNumber InteractionLayer::SendRequestMessage(LY_REQUESTTYPE requestType,
+                                                      const std::shared_ptr<IInteractionObject>& body, int requestId) {
     auto metadata = PropertyBag::Create(SharedContext(), LY_PROPERTYBAGTYPE_OBJECT, false);
     SetInteger(*metadata, "RequestType", requestType);
     SetInteger(*metadata, "RequestId", requestId);
-    return SendMessage(LY_MESSAGETYPE_REQUEST, metadata, body);
+    return SendNumberedMessage(LY_MESSAGETYPE_REQUEST, metadata, body);
 }
 
 // The pending entry exists before the bytes leave, so an immediate response
 // finds it. A request that cannot be sent completes later with 28, never
-// inside this call.
+// inside this call; so does one whose connection was replaced meanwhile.
 bool InteractionLayer::SendRequest(LY_REQUESTTYPE requestType, const std::shared_ptr<IInteractionObject>& body,
                                    const Handler& completion) {
     const int requestId = pendingRequests_.Add(std::function<void(const lyInteractionObject*)>(completion));
+    {
+        std::lock_guard lock(requestLock_);
+        requestConnections_[requestId] = kSending;
+    }
+    ConnectionNumber connection = 0;
     try {
-        if (transport_->IsConnected() && SendRequestMessage(requestType, body, requestId)) return true;
+        if (transport_->IsConnected()) connection = SendRequestMessage(requestType, body, requestId);
     } catch (...) {
         // An object that cannot be written (too deep, a cycle) fails the request.
     }
-    FailPendingRequest(requestId);
-    return false;
+    if (connection == 0) {
+        ForgetRequest(requestId);
+        FailPendingRequest(requestId);
+        return false;
+    }
+    if (!RecordRequestConnection(requestId, connection)) FailPendingRequest(requestId);
+    return true;
+}
+
+bool InteractionLayer::RecordRequestConnection(int requestId, ConnectionNumber connection) {
+    std::lock_guard lock(requestLock_);
+    const auto found = requestConnections_.find(requestId);
+    // Answered already.
+    if (found == requestConnections_.end()) return true;
+    if (connection <= replacedConnections_) {
+        requestConnections_.erase(found);
+        return false;
+    }
+    found->second = connection;
+    return true;
+}
+
+void InteractionLayer::ForgetRequest(int requestId) {
+    std::lock_guard lock(requestLock_);
+    requestConnections_.erase(requestId);
 }
 
 void InteractionLayer::FailPendingRequest(int requestId) {
@@ -109,13 +156,52 @@ void InteractionLayer::FailAllPendingRequests() {
     for (int requestId : pendingRequests_.GetTickets()) FailPendingRequest(requestId);
 }
 
+void InteractionLayer::WaitForCompletions() {
+    // The application's jobs run only on threads of its own.
+    const bool mayPump = !Environment::IsLibraryThread();
+    const double deadline = Platform::PerformanceCounterMilliseconds() + LY_COMPLETION_WAIT_MS;
+    while (!pendingRequests_.GetTickets().empty() || completing_->load() != 0) {
+        if (Platform::PerformanceCounterMilliseconds() >= deadline) return;
+        if (mayPump) owner_->PumpScheduledJobs();
+        Platform::SleepMilliseconds(kCompletionPollMs);
+    }
+}
+
+// The engine forgets what the replaced connections carried; what went out
+// on the current one, or is on its way, stays pending.
+void InteractionLayer::FailRequestsOfReplacedConnections(ConnectionNumber current) {
+    std::vector<int> failed;
+    {
+        std::lock_guard lock(requestLock_);
+        if (current > 0) replacedConnections_ = std::max(replacedConnections_, current - 1);
+        for (auto entry = requestConnections_.begin(); entry != requestConnections_.end();) {
+            if (entry->second <= replacedConnections_) {
+                failed.push_back(entry->first);
+                entry = requestConnections_.erase(entry);
+            } else {
+                ++entry;
+            }
+        }
+    }
+    for (int requestId : failed) FailPendingRequest(requestId);
+}
+
 // The completion is taken out of the table before it is called, so a
 // response that arrives twice (or races the local failure) completes once.
 void InteractionLayer::DeliverResponse(const MessageHeader& header, const lyInteractionObject* asyncData) {
     const auto metadata = header.GetMetadata();
     Property* requestId = nullptr;
     if (!metadata || !metadata->TryGetProperty(requestId, "RequestId")) ThrowPropertyNotFound();
-    const auto pending = pendingRequests_.Detach(requestId->GetIntegerValue());
+    const int id = requestId->GetIntegerValue();
+    // Counted until the completion, and the command it holds, are gone.
+    const std::shared_ptr<std::atomic<int32_t>> completing = completing_;
+    ++*completing;
+    struct Completed {
+        std::atomic<int32_t>& count;
+        ~Completed() { --count; }
+    } completed{*completing};
+    const auto pending = pendingRequests_.Detach(id);
+    ForgetRequest(id);
     if (!pending || !pending->callback) return;
     try {
         pending->callback(asyncData);
@@ -128,9 +214,15 @@ void InteractionLayer::Shutdown() {
     if (running_.exchange(0) == 0) return;
     logger_.Log(LY_LOGLEVEL_INFO, "Shutting down Interaction Layer...");
     transport_->UnregisterConnectionStateChangedHandler(stateHandlerTicket_);
-    transport_->UnregisterConnectionRenewedHandler(renewedHandlerTicket_);
-    transport_->Shutdown();
+    transport_->UnregisterConnectionReplacedHandler(replacedHandlerTicket_);
+    // For good: a state handler that enables the connection again while
+    // the context shuts down must not bring it back.
+    transport_->Close();
     FailAllPendingRequests();
+    // A pending command holds the context: once its completion has run, the
+    // context can go with the application's last reference, and nothing of
+    // it calls the application any more.
+    WaitForCompletions();
     {
         std::lock_guard lock(handlerLock_);
         messageHandlers_.clear();

@@ -19,15 +19,19 @@
 #include "lyra/client.hpp"
 #include "objects/binary_stream.h"
 #include "objects/message.h"
+#include "transport/internal_transport.h"
 
 namespace Lyra {
 
 class AsyncData;
 class PropertyBag;
 
+// How long a shutdown waits for the completions of the requests it failed.
+inline constexpr uint32_t LY_COMPLETION_WAIT_MS = 1000;
+
 class InteractionLayer final : public IInteractionLayer {
 public:
-    InteractionLayer(IInteractionOwner* owner, std::shared_ptr<ITransportLayer> transport);
+    InteractionLayer(IInteractionOwner* owner, std::shared_ptr<IInternalTransport> transport);
     ~InteractionLayer() override;
 
     int RegisterMessageHandler(LY_MESSAGETYPE messageType, const std::shared_ptr<IInteractionObject>& options,
@@ -50,21 +54,37 @@ private:
     // A received frame and the connection it came on.
     struct ReceivedFrame {
         BinaryStream bytes;
-        uint64_t connection = 0;
+        ConnectionNumber connection = 0;
     };
     using Registry = MessageHandlerRegistry;
 
     static int GetSerialNumber(const MessagePtr& message);
 
     // Requests and responses.
-    bool SendRequestMessage(LY_REQUESTTYPE requestType, const std::shared_ptr<IInteractionObject>& body, int requestId);
+    // The number of the connection that took the message, 0 when none did.
+    ConnectionNumber SendNumberedMessage(LY_MESSAGETYPE messageType,
+                                         const std::shared_ptr<IInteractionObject>& metadata,
+                                         const std::shared_ptr<IInteractionObject>& body);
+    ConnectionNumber SendRequestMessage(LY_REQUESTTYPE requestType, const std::shared_ptr<IInteractionObject>& body,
+                                        int requestId);
+    // False when the connection the request went out on has been replaced.
+    bool RecordRequestConnection(int requestId, ConnectionNumber connection);
+    void ForgetRequest(int requestId);
     void FailPendingRequest(int requestId);
     void FailAllPendingRequests();
+    void FailRequestsOfReplacedConnections(ConnectionNumber current);
+    // Bounded; the calling thread runs the application's queued jobs
+    // meanwhile when it may.
+    void WaitForCompletions();
     void DeliverResponse(const MessageHeader& header, const lyInteractionObject* asyncData);
 
     // Receiving.
-    void OnDataReceived(const BinaryStream& frame);
+    void OnDataReceived(const BinaryStream& frame, ConnectionNumber connection);
     void OnStreamReceived(const ReceivedFrame& frame);
+    // False for a connection older than the one the ordered stores serve;
+    // a newer one restarts them. Called with the routing lock held.
+    bool EnterConnection(ConnectionNumber connection);
+    void ClearOrderedStores();
     void RouteMessage(const MessagePtr& message);
     SchedulingDispatcher<MessagePtr>& SelectDispatcher(const Message& message);
     void HandleMessage(const MessagePtr& message);
@@ -84,23 +104,30 @@ private:
     void OnConnectionStateChanged(LY_CONNECTIONSTATE state);
     void OnConnected();
     void ForgetConnection();
-    void OnConnectionRenewed();
+    void OnConnectionReplaced(ConnectionNumber connection);
 
     std::shared_ptr<IContext> SharedContext() const;
 
     std::atomic<int32_t> running_{1};
     IInteractionOwner* const owner_;
-    const std::shared_ptr<ITransportLayer> transport_;
+    const std::shared_ptr<IInternalTransport> transport_;
     int stateHandlerTicket_ = 0;
-    int renewedHandlerTicket_ = 0;
+    int replacedHandlerTicket_ = 0;
     std::map<LY_MESSAGETYPE, std::shared_ptr<Registry>> messageHandlers_;
     std::map<int, LY_MESSAGETYPE> handlerMessageTypes_;
     std::mutex handlerLock_;
     std::map<std::string, std::shared_ptr<PropertyBag>> stateObservers_;
     std::mutex observerLock_;
-    // Frames of a replaced connection are dropped instead of being routed
-    // into stores that were reset for its successor.
-    std::atomic<uint64_t> connection_{0};
+    // The connection whose messages the ordered stores hold; messages of an
+    // older one are dropped instead of taking a place in them.
+    std::mutex routingLock_;
+    ConnectionNumber routedConnection_ = 0;
+    // The connection each pending request went out on, or kSending while
+    // it goes out; requests sent locally failed are not listed.
+    std::mutex requestLock_;
+    std::map<int, ConnectionNumber> requestConnections_;
+    // Every connection up to this number has been replaced.
+    ConnectionNumber replacedConnections_ = 0;
     std::shared_ptr<OrderedQueueWorkItemStore<int, MessagePtr>> orderedStore_;
     std::shared_ptr<OrderedSingleItemStore<int, MessagePtr>> singleStore_;
     std::unique_ptr<SchedulingDispatcher<MessagePtr>> defaultDispatcher_;
@@ -108,6 +135,9 @@ private:
     std::unique_ptr<SchedulingDispatcher<MessagePtr>> singleDispatcher_;
     std::unique_ptr<SchedulingDispatcher<ReceivedFrame>> deserializationDispatcher_;
     Registry pendingRequests_;
+    // Completions taken out of the table and still running. Shared with
+    // them: the last one may end the context, and this layer with it.
+    const std::shared_ptr<std::atomic<int32_t>> completing_ = std::make_shared<std::atomic<int32_t>>(0);
     ComponentLogger logger_;
 };
 

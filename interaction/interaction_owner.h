@@ -21,6 +21,9 @@ public:
     // The context that the messages and objects the layer makes belong to;
     // expired once the context is being destroyed.
     virtual std::weak_ptr<IContext> WeakContext() = 0;
+    // Runs the application's queued jobs, so that a wait never depends on
+    // a job only the waiting thread would run.
+    virtual void PumpScheduledJobs() noexcept = 0;
 
 protected:
     // Never deleted through this interface.

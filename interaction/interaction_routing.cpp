@@ -29,9 +29,9 @@ int InteractionLayer::GetSerialNumber(const MessagePtr& message) {
 
 // ---- receiving -------------------------------------------------------------
 
-void InteractionLayer::OnDataReceived(const BinaryStream& frame) {
+void InteractionLayer::OnDataReceived(const BinaryStream& frame, ConnectionNumber connection) {
     if (!deserializationDispatcher_->IsRunning()) return;
-    deserializationDispatcher_->Post(ReceivedFrame{frame, connection_.load()});
+    deserializationDispatcher_->Post(ReceivedFrame{frame, connection});
 }
 
 // A frame that is not a valid message, or cannot be routed (a serial
@@ -39,15 +39,33 @@ void InteractionLayer::OnDataReceived(const BinaryStream& frame) {
 // dropped, and the connection goes on. Nothing of it may reach the
 // application's call that runs this job.
 void InteractionLayer::OnStreamReceived(const ReceivedFrame& frame) {
-    if (frame.connection != connection_.load()) return;
     const auto context = owner_->WeakContext().lock();
     if (!context) return;
     try {
         BinaryStream bytes = frame.bytes;
-        RouteMessage(Message::Deserialize(context, bytes));
+        const MessagePtr message = Message::Deserialize(context, bytes);
+        // Under the lock, so that no message of an older connection enters the
+        // stores between the check and the post.
+        std::lock_guard lock(routingLock_);
+        if (EnterConnection(frame.connection)) RouteMessage(message);
     } catch (...) {
         LogDropped("Dropped a malformed message: ");
     }
+}
+
+bool InteractionLayer::EnterConnection(ConnectionNumber connection) {
+    if (connection < routedConnection_) return false;
+    if (connection > routedConnection_) {
+        // Each connection numbers its messages from 1.
+        routedConnection_ = connection;
+        ClearOrderedStores();
+    }
+    return true;
+}
+
+void InteractionLayer::ClearOrderedStores() {
+    orderedStore_->Clear();
+    singleStore_->Clear();
 }
 
 // A response names its request whatever its serial number says, so one
@@ -217,8 +235,7 @@ void InteractionLayer::ExecuteRegistrationCommand(LY_COMMANDTYPE commandType, co
     SetStringProperty(*data, "AgentId", owner_->GetAgentId());
     auto command = Command::Create(context, commandType);
     SetObjectProperty(*command, "Data", data);
-    SendRequest(LY_REQUESTTYPE_COMMAND, command,
-                [this](const lyInteractionObject* asyncData) { OnRegistrationCompleted(asyncData); });
+    command->Execute([this](const lyInteractionObject* asyncData) { OnRegistrationCompleted(asyncData); }, this);
 }
 
 void InteractionLayer::OnRegistrationCompleted(const lyInteractionObject* asyncData) {
@@ -235,7 +252,7 @@ void InteractionLayer::ExecuteObserverCommand(LY_COMMANDTYPE commandType,
                                               const std::shared_ptr<PropertyBag>& observer) {
     auto command = Command::Create(SharedContext(), commandType);
     SetObjectProperty(*command, "Data", observer);
-    SendRequest(LY_REQUESTTYPE_COMMAND, command, nullptr);
+    command->Execute(nullptr, this);
 }
 
 void InteractionLayer::RegisterStateObserver(const std::string& statePath) {
@@ -277,8 +294,8 @@ void InteractionLayer::OnConnectionStateChanged(LY_CONNECTIONSTATE state) {
 // numbers its messages from 1 again.
 void InteractionLayer::ForgetConnection() {
     FailAllPendingRequests();
-    orderedStore_->Clear();
-    singleStore_->Clear();
+    std::lock_guard lock(routingLock_);
+    ClearOrderedStores();
 }
 
 // One registration that fails does not keep the ones after it from going out.
@@ -303,13 +320,16 @@ void InteractionLayer::OnConnected() {
     }
 }
 
-// The engine has forgotten the old connection's registrations and requests.
-// The transport reports the renewal after the old connection's last frame
-// and before the new one's first, so frames handed over before this point
-// belong to the old connection.
-void InteractionLayer::OnConnectionRenewed() {
-    connection_.fetch_add(1);
-    ForgetConnection();
+// A lost connection was replaced without a change of state. The engine has
+// forgotten what the old one carried: its requests fail, its messages still
+// on their way are dropped, and the registrations go out again. Requests
+// and messages of the new connection, which may come before this, stay.
+void InteractionLayer::OnConnectionReplaced(ConnectionNumber connection) {
+    {
+        std::lock_guard lock(routingLock_);
+        EnterConnection(connection);
+    }
+    FailRequestsOfReplacedConnections(connection);
     OnConnected();
 }
 

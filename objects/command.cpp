@@ -10,16 +10,20 @@
 namespace Lyra {
 
 // The wrapper owns the command, so it lives until its completion has run.
-bool Command::Execute(const std::function<void(const lyInteractionObject*)>& completion) {
+bool Command::Execute(const std::function<void(const lyInteractionObject*)>& completion, IInteractionLayer* through) {
     try {
-        const auto layer = GetContext()->GetInteractionLayer();
+        std::shared_ptr<IInteractionLayer> layer;
+        if (through == nullptr) {
+            layer = GetContext()->GetInteractionLayer();
+            through = layer.get();
+        }
         std::shared_ptr<Command> self = InternalGetSharedPtr();
         auto wrapper = [self, completion](const lyInteractionObject* asyncData) {
             if (!completion) return;
             ThreadHookScope hooks;
             completion(asyncData);
         };
-        return layer->SendRequest(LY_REQUESTTYPE_COMMAND, self, wrapper);
+        return through->SendRequest(LY_REQUESTTYPE_COMMAND, self, wrapper);
     } catch (const std::runtime_error& error) {
         throw std::runtime_error(std::string(error.what()) +
                                  "  Command::Execute(AsyncData::AsyncDataHandler completionHandler) ");

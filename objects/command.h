@@ -8,6 +8,8 @@
 
 namespace Lyra {
 
+class IInteractionLayer;
+
 class Command : public KindAndData<Command, LY_LITERAL_COMMANDTYPE, LY_COMMANDTYPE> {
 public:
     static constexpr LY_INTERACTIONOBJECTTYPE kObjectType = LY_INTERACTIONOBJECTTYPE_COMMAND;
@@ -16,9 +18,12 @@ public:
     // The object held by "Data", or an empty pointer when it holds none.
     std::shared_ptr<IInteractionObject> GetData() const { return data->GetObjectValueIfAny(); }
 
-    // Sends the command as a request; the completion runs later, once, with
-    // the engine's response or with result 28. False when it was not sent.
-    bool Execute(const std::function<void(const lyInteractionObject*)>& completion);
+    // Sends the command as a request through the context's interaction
+    // layer, or through the one given; the completion runs later, once,
+    // between the thread hooks, with the engine's response or with result
+    // 28. The command lives until then. False when it was not sent.
+    bool Execute(const std::function<void(const lyInteractionObject*)>& completion,
+                 IInteractionLayer* through = nullptr);
 };
 
 }  // namespace Lyra

@@ -104,7 +104,10 @@ PipeHandle OpenPipe(std::string_view name, PipeAccess access);
 // a cancel), 6 not an open handle, 5 a write end. 234 (the message goes on
 // beyond `size`; *bytesRead bytes were delivered and the rest follows on
 // the next read) is possible on backends with message-mode pipes; on a byte
-// stream (POSIX) a message simply arrives across several reads.
+// stream (POSIX) a message simply arrives across several reads. Any other
+// failure reports the system's own number, on Windows unchanged (233 when
+// the serving side disconnected the client, 232 while the pipe is being
+// closed), so that the caller can tell it from a peer that closed its end.
 bool ReadPipe(PipeHandle pipe, void* buffer, uint32_t size, uint32_t* bytesRead);
 
 // WriteFile of one whole frame: true only when all `size` bytes went out.

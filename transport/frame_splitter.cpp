@@ -36,7 +36,9 @@ size_t FrameSplitter::TakeFrames(std::span<const uint8_t> bytes, std::vector<Fra
             tooLarge_ = true;
             return taken;
         }
-        if (bytes.size() - taken - LY_FRAME_HEADER_SIZE < length) break;
+        const size_t following = bytes.size() - taken - LY_FRAME_HEADER_SIZE;
+        // An empty frame is taken only once a byte follows its header.
+        if (following < length || following == 0) break;
         const auto payload = bytes.subspan(taken + LY_FRAME_HEADER_SIZE, length);
         frames.emplace_back(payload.begin(), payload.end());
         taken += LY_FRAME_HEADER_SIZE + length;

@@ -22,7 +22,8 @@ public:
 
     // Appends every payload that the new bytes complete to `frames`, in
     // order, also those before an oversized announcement. An empty payload
-    // is delivered as soon as its header is complete.
+    // is delivered only once at least one more byte follows its header: a
+    // lone empty header at the end stays held.
     [[nodiscard]] Result Feed(std::span<const uint8_t> bytes, std::vector<FramePayload>& frames);
 
     // Bytes held for the frame that is not complete yet.

@@ -1,5 +1,6 @@
 #include "transport/transport_layer.h"
 
+#include <exception>
 #include <stdexcept>
 #include <utility>
 
@@ -30,11 +31,16 @@ constexpr uint32_t kDeliveryPollMs = 5;
 TransportLayer::TransportLayer(ITransportOwner* owner)
     : owner_(owner),
       stateHandlers_(std::make_shared<ConnectionStateHandlerRegistry>()),
-      renewedHandlers_(std::make_shared<ConnectionRenewedHandlerRegistry>()),
+      replacedHandlers_(std::make_shared<ConnectionReplacedHandlerRegistry>()),
       deliveries_(std::make_shared<PendingDeliveries>()),
       logger_(owner, "TransportLayer") {}
 
-TransportLayer::~TransportLayer() { Shutdown(); }
+// A stop made inside a delivery may have left a dispatcher and threads.
+TransportLayer::~TransportLayer() {
+    Close();
+    JoinConnectionThreads(false);
+    StopStateDispatcher();
+}
 
 int TransportLayer::RegisterConnectionStateChangedHandler(
     const std::shared_ptr<CallbackHandler<void(LY_CONNECTIONSTATE)>>& handler) {
@@ -43,11 +49,12 @@ int TransportLayer::RegisterConnectionStateChangedHandler(
 
 bool TransportLayer::UnregisterConnectionStateChangedHandler(int ticket) { return stateHandlers_->Remove(ticket); }
 
-int TransportLayer::RegisterConnectionRenewedHandler(const std::shared_ptr<CallbackHandler<void()>>& handler) {
-    return renewedHandlers_->Add(handler);
+int TransportLayer::RegisterConnectionReplacedHandler(
+    const std::shared_ptr<CallbackHandler<void(ConnectionNumber)>>& handler) {
+    return replacedHandlers_->Add(handler);
 }
 
-bool TransportLayer::UnregisterConnectionRenewedHandler(int ticket) { return renewedHandlers_->Remove(ticket); }
+bool TransportLayer::UnregisterConnectionReplacedHandler(int ticket) { return replacedHandlers_->Remove(ticket); }
 
 void TransportLayer::SetConnector(const std::shared_ptr<IConnector>& connector) {
     std::lock_guard lock(memberLock_);
@@ -55,79 +62,189 @@ void TransportLayer::SetConnector(const std::shared_ptr<IConnector>& connector) 
 }
 
 void TransportLayer::SetDataReceivedHandler(const std::function<void(const BinaryStream&)>& handler) {
-    auto stored = std::make_shared<const DataHandler>(handler);
+    SetNumberedDataReceivedHandler([handler](const BinaryStream& payload, ConnectionNumber) {
+        if (handler) handler(payload);
+    });
+}
+
+void TransportLayer::SetNumberedDataReceivedHandler(const NumberedDataHandler& handler) {
+    auto stored = std::make_shared<const NumberedDataHandler>(handler);
     std::lock_guard lock(memberLock_);
     dataHandler_ = std::move(stored);
 }
 
 void TransportLayer::Start() {
-    std::lock_guard lifecycle(lifecycleLock_);
     if (!CurrentConnector()) throw std::runtime_error("Connector not set.");
-    if (running_.exchange(1) != 0) return;
+    Perform(Request::Start);
+}
+
+void TransportLayer::Shutdown() {
     try {
-        // A connection thread that ended on a version mismatch, and its dispatcher.
-        JoinConnectionThread();
-        StopStateDispatcher();
-        stateDispatcher_ = std::make_shared<SchedulingDispatcher<Job>>(
-            "Connection State Dispatcher", owner_->GetScheduler(), [](const Job& job) { job(); });
-        StartConnectionThread();
+        Perform(Request::Stop);
+    } catch (...) {
+        // Never throws: it runs in the destructor too.
+    }
+}
+
+void TransportLayer::Close() {
+    {
+        std::lock_guard lock(lifecycleLock_);
+        closed_ = true;
+    }
+    Shutdown();
+}
+
+// A call that finds another at work never waits for it: that one may be
+// waiting for the very thread, which delivers state changes or runs the
+// application's jobs. Only the last request made meanwhile is carried out,
+// since each one undoes the one before.
+void TransportLayer::Perform(Request request) {
+    std::unique_lock lock(lifecycleLock_);
+    if (request == Request::Start && closed_) return;
+    pendingRequest_ = request;
+    if (performing_) return;
+    performing_ = true;
+    std::exception_ptr failedStart;
+    for (bool own = true; pendingRequest_; own = false) {
+        const Request next = *std::exchange(pendingRequest_, std::nullopt);
+        if (next == Request::Start && closed_) continue;
+        lock.unlock();
+        try {
+            if (next == Request::Start) {
+                StartRunning();
+            } else {
+                StopRunning();
+            }
+        } catch (...) {
+            // Only a start fails; the caller hears of its own, and a start
+            // requested meanwhile is reported here.
+            if (own && request == Request::Start) {
+                failedStart = std::current_exception();
+            } else {
+                LogFailedStart(std::current_exception());
+            }
+        }
+        lock.lock();
+    }
+    performing_ = false;
+    lock.unlock();
+    if (failedStart) std::rethrow_exception(failedStart);
+}
+
+void TransportLayer::LogFailedStart(const std::exception_ptr& failure) const {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        Log(LY_LOGLEVEL_ERROR, error.what());
+    } catch (...) {
+        Log(LY_LOGLEVEL_ERROR, "Unknown connection error!");
+    }
+}
+
+void TransportLayer::StartRunning() {
+    if (running_.load() != 0) return;
+    // A connection thread that ended on a version mismatch.
+    JoinConnectionThreads(false);
+    const std::shared_ptr<StateDispatcher> states = TakeUpStateDispatcher();
+    running_.store(1);
+    try {
+        StartConnectionThread(states);
     } catch (...) {
         running_.store(0);
-        StopStateDispatcher();
         throw;
     }
 }
 
-void TransportLayer::StartConnectionThread() {
+void TransportLayer::StopRunning() {
+    const bool wasRunning = running_.exchange(0) != 0;
+    if (wasRunning) Log(LY_LOGLEVEL_INFO, "Shutting down Transport Layer...");
+    try {
+        CloseConnection();
+        // Also after a version mismatch, which ended the thread by itself.
+        JoinConnectionThreads(wasRunning);
+        // Inside a delivery the changes queued behind it still need the
+        // dispatcher, and it may be its own worker; the next stop from
+        // elsewhere ends it.
+        if (t_runningDeliveries == 0) StopStateDispatcher();
+    } catch (const std::runtime_error& error) {
+        Log(LY_LOGLEVEL_ERROR, error.what());
+        return;
+    }
+    if (wasRunning) Log(LY_LOGLEVEL_INFO, "Transport Layer shutdown completed!");
+}
+
+void TransportLayer::StartConnectionThread(const std::shared_ptr<StateDispatcher>& states) {
     Event started(true, false);
-    connectionThread_ = Thread::Create([this, &started] { ConnectionThreadMain(started); });
+    auto thread = Thread::Create([this, states, &started] { ConnectionThreadMain(started, states); });
+    {
+        std::lock_guard lock(lifecycleLock_);
+        connectionThread_ = thread;
+    }
     started.Wait();
 }
 
-void TransportLayer::ConnectionThreadMain(Event& started) {
+void TransportLayer::ConnectionThreadMain(Event& started, const std::shared_ptr<StateDispatcher>& states) {
     SetThreadName(Platform::CurrentThreadId(), "Connection Thread");
     started.Set();
-    RunConnectionLoop();
+    RunConnectionLoop(states);
 }
 
-void TransportLayer::RunConnectionLoop() {
+void TransportLayer::RunConnectionLoop(const std::shared_ptr<StateDispatcher>& states) {
     Log(LY_LOGLEVEL_INFO, "Connecting...");
-    ChangeState(LY_CONNECTIONSTATE_TRYINGTOCONNECT);
+    ChangeState(states, LY_CONNECTIONSTATE_TRYINGTOCONNECT);
     for (;;) {
         if (running_.load() == 0) {
-            ChangeState(LY_CONNECTIONSTATE_DISCONNECTED);
+            ChangeState(states, LY_CONNECTIONSTATE_DISCONNECTED);
             return;
         }
         try {
             TryToConnect();
         } catch (const capability::ServerIncompatibilityException& incompatible) {
             Log(LY_LOGLEVEL_ERROR, incompatible.what());
-            running_.store(0);
-            ChangeState(incompatible.serverVersionTooLow ? LY_CONNECTIONSTATE_SERVERVERSIONTOOLOW
-                                                         : LY_CONNECTIONSTATE_SERVERVERSIONTOOHIGH);
+            StopOnVersionMismatch(states, incompatible.serverVersionTooLow ? LY_CONNECTIONSTATE_SERVERVERSIONTOOLOW
+                                                                           : LY_CONNECTIONSTATE_SERVERVERSIONTOOHIGH);
             return;
         } catch (const std::exception& error) {
             Log(LY_LOGLEVEL_ERROR, error.what());
         } catch (...) {
             Log(LY_LOGLEVEL_ERROR, "Unknown connection error!");
         }
-        std::shared_ptr<IConnection> connection = CurrentConnection();
+        ConnectionNumber number = 0;
+        std::shared_ptr<IConnection> connection = CurrentConnection(&number);
         if (!connection) {
-            ChangeState(LY_CONNECTIONSTATE_TRYINGTOCONNECT);
+            ChangeState(states, LY_CONNECTIONSTATE_TRYINGTOCONNECT);
             Platform::SleepMilliseconds(LY_RECONNECT_DELAY_MS);
             continue;
         }
         Log(LY_LOGLEVEL_INFO, "Connected!");
         if (state_.load() == LY_CONNECTIONSTATE_CONNECTED) {
-            AnnounceRenewal();
+            AnnounceReplacement(states, number);
         } else {
-            ChangeState(LY_CONNECTIONSTATE_CONNECTED);
+            ChangeState(states, LY_CONNECTIONSTATE_CONNECTED);
         }
         connection->RunReader();
-        SetConnection(nullptr);
+        SetConnection(nullptr, 0);
         connection.reset();
         Log(LY_LOGLEVEL_INFO, "Disconnected!");
     }
+}
+
+// Nothing retries until the layer is started again, so the dispatcher goes
+// now, once it has handed on the last change: with the direct-call model
+// its worker delivers it first. A stop that took the layer over first
+// stops it itself; whoever starts or stops the layer next joins this thread.
+void TransportLayer::StopOnVersionMismatch(const std::shared_ptr<StateDispatcher>& states, LY_CONNECTIONSTATE state) {
+    bool stopsHere = false;
+    {
+        // Under the lock, so that no start comes between: its connection
+        // thread would change the state before this one, and could take
+        // the dispatcher up again.
+        std::lock_guard lock(lifecycleLock_);
+        stopsHere = running_.exchange(0) != 0;
+        ChangeState(states, state);
+        if (stopsHere && stateDispatcher_ == states) stateDispatcher_.reset();
+    }
+    if (stopsHere) states->Stop();
 }
 
 void TransportLayer::TryToConnect() {
@@ -136,32 +253,29 @@ void TransportLayer::TryToConnect() {
     const std::shared_ptr<IConnector> connector = CurrentConnector();
     std::shared_ptr<IConnection> connection;
     if (!connector->Connect(connection, owner_->GetAgentId()) || !connection) return;
-    connection->SetDataReceivedHandler([this](const BinaryStream& payload) { ForwardData(payload); });
+    const ConnectionNumber number = lastConnection_.fetch_add(1) + 1;
+    connection->SetDataReceivedHandler([this, number](const BinaryStream& payload) { ForwardData(payload, number); });
     if (!connection->Open()) return;
-    SetConnection(std::move(connection));
+    SetConnection(std::move(connection), number);
 }
 
-// The old connection's reader has returned, so its frames have all been
-// handed on; the new one's are read only once the handlers have run.
-void TransportLayer::AnnounceRenewal() {
-    Notify([handlers = renewedHandlers_] {
-        for (const auto& handler : handlers->GetHandlers()) handler->Invoke();
+// Posted, not awaited: the handlers tell the two connections apart by
+// their numbers, so the new one is read at once.
+void TransportLayer::AnnounceReplacement(const std::shared_ptr<StateDispatcher>& states, ConnectionNumber connection) {
+    Notify(states, [handlers = replacedHandlers_, connection] {
+        for (const auto& handler : handlers->GetHandlers()) handler->Invoke(connection);
     });
-    while (running_.load() != 0 && !deliveries_->WaitUntilNone(kDeliveryPollMs)) {
-    }
 }
 
-void TransportLayer::ChangeState(LY_CONNECTIONSTATE state) {
+void TransportLayer::ChangeState(const std::shared_ptr<StateDispatcher>& states, LY_CONNECTIONSTATE state) {
     if (state_.load() == state) return;
     state_.store(state);
-    Notify([handlers = stateHandlers_, state] {
+    Notify(states, [handlers = stateHandlers_, state] {
         for (const auto& handler : handlers->GetHandlers()) handler->Invoke(state);
     });
 }
 
-void TransportLayer::Notify(Job delivery) {
-    const std::shared_ptr<SchedulingDispatcher<Job>> dispatcher = stateDispatcher_;
-    if (!dispatcher) return;
+void TransportLayer::Notify(const std::shared_ptr<StateDispatcher>& states, Job delivery) {
     Job job = [deliveries = deliveries_, delivery = std::move(delivery)] {
         PendingDeliveries::Delivery done(*deliveries);
         DeliveryScope scope;
@@ -170,47 +284,78 @@ void TransportLayer::Notify(Job delivery) {
     deliveries_->Add();
     bool posted = false;
     try {
-        posted = dispatcher->Post(job);
+        posted = states->Post(job);
     } catch (...) {
     }
     if (!posted) deliveries_->Done();
 }
 
-void TransportLayer::WaitForDeliveries() {
+std::shared_ptr<TransportLayer::StateDispatcher> TransportLayer::TakeUpStateDispatcher() {
+    {
+        std::lock_guard lock(lifecycleLock_);
+        if (stateDispatcher_ && stateDispatcher_->IsRunning()) return stateDispatcher_;
+    }
+    auto made = std::make_shared<StateDispatcher>("Connection State Dispatcher", owner_->GetScheduler(),
+                                                  [](const Job& job) { job(); });
+    std::lock_guard lock(lifecycleLock_);
+    stateDispatcher_ = made;
+    return made;
+}
+
+bool TransportLayer::WaitForDeliveries() {
     // The application's jobs run only on threads of its own.
     const bool mayPump = !Environment::IsLibraryThread();
     const double deadline = Platform::PerformanceCounterMilliseconds() + LY_STATE_DELIVERY_WAIT_MS;
     for (;;) {
         if (mayPump) owner_->PumpScheduledJobs();
-        if (deliveries_->WaitUntilNone(kDeliveryPollMs)) return;
-        if (Platform::PerformanceCounterMilliseconds() >= deadline) {
-            Log(LY_LOGLEVEL_WARNING, "Connection state changes were not delivered in time; stopping without them.");
-            return;
-        }
+        if (deliveries_->WaitUntilNone(kDeliveryPollMs)) return true;
+        if (Platform::PerformanceCounterMilliseconds() >= deadline) return false;
     }
 }
 
 void TransportLayer::StopStateDispatcher() {
-    // Taken first: a handler run by the wait may start this layer anew.
-    std::shared_ptr<SchedulingDispatcher<Job>> dispatcher = std::exchange(stateDispatcher_, nullptr);
-    if (t_runningDeliveries > 0) {
-        // Called by a handler: the other deliveries queue behind this one,
-        // and this may be the worker itself, which cannot join itself. The
-        // next stop from elsewhere ends it.
-        if (dispatcher) retiredDispatchers_.push_back(std::move(dispatcher));
-        return;
+    std::shared_ptr<StateDispatcher> dispatcher;
+    {
+        std::lock_guard lock(lifecycleLock_);
+        dispatcher = std::exchange(stateDispatcher_, nullptr);
     }
-    for (const auto& retired : std::exchange(retiredDispatchers_, {})) retired->Stop();
     if (!dispatcher) return;
-    WaitForDeliveries();
+    // A delivery cannot wait for the ones queued behind it.
+    const bool delivered = t_runningDeliveries > 0 || WaitForDeliveries();
+    // Hands every change still queued to the scheduler; the direct-call
+    // model delivers them before the worker ends, any other once the
+    // application runs the jobs.
     dispatcher->Stop();
+    if (!delivered && !deliveries_->WaitUntilNone(0)) {
+        Log(LY_LOGLEVEL_WARNING,
+            "Connection state changes were not delivered in time; they reach the handlers when the scheduled jobs "
+            "run.");
+    }
 }
 
-void TransportLayer::JoinConnectionThread() {
-    const std::shared_ptr<Thread> thread = std::exchange(connectionThread_, nullptr);
-    // A thread cannot join itself.
-    if (!thread || Thread::GetCurrentThread() == thread) return;
-    thread->Join();
+// A thread that ended on a version mismatch stops its dispatcher itself and
+// may be waiting for the very delivery this thread runs: inside a delivery
+// it is left for a later call. The thread a stop has just ended waits for
+// no delivery.
+void TransportLayer::JoinConnectionThreads(bool stoppedHere) {
+    std::vector<std::shared_ptr<Thread>> threads;
+    std::shared_ptr<Thread> stopped;
+    {
+        std::lock_guard lock(lifecycleLock_);
+        threads = std::exchange(unjoinedThreads_, {});
+        std::shared_ptr<Thread> last = std::exchange(connectionThread_, nullptr);
+        if (stoppedHere) {
+            stopped = std::move(last);
+        } else if (last) {
+            threads.push_back(std::move(last));
+        }
+        if (t_runningDeliveries > 0) unjoinedThreads_ = std::exchange(threads, {});
+    }
+    threads.push_back(std::move(stopped));
+    const std::shared_ptr<Thread> current = Thread::GetCurrentThread();
+    for (const auto& thread : threads) {
+        if (thread && thread != current) thread->Join();
+    }
 }
 
 void TransportLayer::CloseConnection() {
@@ -218,45 +363,30 @@ void TransportLayer::CloseConnection() {
     if (const std::shared_ptr<IConnection> connection = CurrentConnection()) connection->Close();
 }
 
-void TransportLayer::Shutdown() {
-    try {
-        std::lock_guard lifecycle(lifecycleLock_);
-        const bool wasRunning = running_.exchange(0) != 0;
-        if (wasRunning) Log(LY_LOGLEVEL_INFO, "Shutting down Transport Layer...");
-        try {
-            CloseConnection();
-            // Also after a version mismatch, which ended the thread by itself.
-            JoinConnectionThread();
-            StopStateDispatcher();
-        } catch (const std::runtime_error& error) {
-            Log(LY_LOGLEVEL_ERROR, error.what());
-            return;
-        }
-        if (wasRunning) Log(LY_LOGLEVEL_INFO, "Transport Layer shutdown completed!");
-    } catch (...) {
-        // Never throws: it runs in the destructor too.
-    }
-}
-
 bool TransportLayer::IsConnected() const {
     const std::shared_ptr<IConnection> connection = CurrentConnection();
     return connection && connection->IsOpen();
 }
 
-bool TransportLayer::Send(const BinaryStream& stream) {
-    const std::shared_ptr<IConnection> connection = CurrentConnection();
-    return connection && connection->Send(stream);
+bool TransportLayer::Send(const BinaryStream& stream) { return SendNumbered(stream) != 0; }
+
+ConnectionNumber TransportLayer::SendNumbered(const BinaryStream& stream) {
+    ConnectionNumber number = 0;
+    const std::shared_ptr<IConnection> connection = CurrentConnection(&number);
+    return connection && connection->Send(stream) ? number : 0;
 }
 
-std::shared_ptr<IConnection> TransportLayer::CurrentConnection() const {
+std::shared_ptr<IConnection> TransportLayer::CurrentConnection(ConnectionNumber* number) const {
     std::lock_guard lock(memberLock_);
+    if (number != nullptr) *number = connectionNumber_;
     return connection_;
 }
 
-void TransportLayer::SetConnection(std::shared_ptr<IConnection> connection) {
+void TransportLayer::SetConnection(std::shared_ptr<IConnection> connection, ConnectionNumber number) {
     std::shared_ptr<IConnection> previous;
     std::lock_guard lock(memberLock_);
     previous = std::exchange(connection_, std::move(connection));
+    connectionNumber_ = number;
 }
 
 std::shared_ptr<IConnector> TransportLayer::CurrentConnector() const {
@@ -264,13 +394,13 @@ std::shared_ptr<IConnector> TransportLayer::CurrentConnector() const {
     return connector_;
 }
 
-void TransportLayer::ForwardData(const BinaryStream& payload) const {
-    std::shared_ptr<const DataHandler> handler;
+void TransportLayer::ForwardData(const BinaryStream& payload, ConnectionNumber connection) const {
+    std::shared_ptr<const NumberedDataHandler> handler;
     {
         std::lock_guard lock(memberLock_);
         handler = dataHandler_;
     }
-    if (handler && *handler) (*handler)(payload);
+    if (handler && *handler) (*handler)(payload, connection);
 }
 
 }  // namespace Lyra

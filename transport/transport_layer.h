@@ -5,16 +5,18 @@
 
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "context/dispatch/callback_registry.h"
 #include "context/dispatch/scheduling_dispatcher.h"
 #include "environment/component_logger.h"
-#include "lyra/client.hpp"
 #include "transport/connection.h"
+#include "transport/internal_transport.h"
 #include "transport/pending_deliveries.h"
 #include "transport/transport_owner.h"
 
@@ -26,9 +28,12 @@ inline constexpr uint32_t LY_RECONNECT_DELAY_MS = 500;
 // How long a stop waits for the last state changes to reach the handlers.
 inline constexpr uint32_t LY_STATE_DELIVERY_WAIT_MS = 1000;
 
-using ConnectionRenewedHandlerRegistry = CallbackRegistry<void()>;
+using ConnectionReplacedHandlerRegistry = CallbackRegistry<void(ConnectionNumber)>;
 
-class TransportLayer final : public ITransportLayer {
+// Start and Shutdown never hold a lock while they wait: a call that finds
+// another one at work leaves its request to that one, so a state handler
+// may enable or disable the connection while a stop waits for it.
+class TransportLayer final : public IInternalTransport {
 public:
     explicit TransportLayer(ITransportOwner* owner);
     ~TransportLayer() override;
@@ -41,61 +46,88 @@ public:
     void SetConnector(const std::shared_ptr<IConnector>& connector) override;
     // Throws std::runtime_error "Connector not set." without a connector,
     // and what starting a thread throws; the layer then stays stopped.
+    // Called while another Start or Shutdown is at work, either returns at
+    // once and leaves its request to that call.
     void Start() override;
     void Shutdown() override;
+    void Close() override;
     bool IsConnected() const override;
     LY_CONNECTIONSTATE GetConnectionState() const override { return state_.load(); }
     void SetDataReceivedHandler(const std::function<void(const BinaryStream&)>& handler) override;
     bool Send(const BinaryStream& stream) override;
-    int RegisterConnectionRenewedHandler(const std::shared_ptr<CallbackHandler<void()>>& handler) override;
-    bool UnregisterConnectionRenewedHandler(int ticket) override;
+    void SetNumberedDataReceivedHandler(const NumberedDataHandler& handler) override;
+    ConnectionNumber SendNumbered(const BinaryStream& stream) override;
+    int RegisterConnectionReplacedHandler(
+        const std::shared_ptr<CallbackHandler<void(ConnectionNumber)>>& handler) override;
+    bool UnregisterConnectionReplacedHandler(int ticket) override;
 
 private:
     using Job = std::function<void()>;
-    using DataHandler = std::function<void(const BinaryStream&)>;
+    using StateDispatcher = SchedulingDispatcher<Job>;
+    enum class Request { Start, Stop };
 
-    void StartConnectionThread();
-    void ConnectionThreadMain(Event& started);
-    void RunConnectionLoop();
+    // Carries out the request, and every request made meanwhile, unless
+    // another call is at work already.
+    void Perform(Request request);
+    void StartRunning();
+    void LogFailedStart(const std::exception_ptr& failure) const;
+    void StopRunning();
+
+    void StartConnectionThread(const std::shared_ptr<StateDispatcher>& states);
+    void ConnectionThreadMain(Event& started, const std::shared_ptr<StateDispatcher>& states);
+    void RunConnectionLoop(const std::shared_ptr<StateDispatcher>& states);
+    void StopOnVersionMismatch(const std::shared_ptr<StateDispatcher>& states, LY_CONNECTIONSTATE state);
     void TryToConnect();
-    void AnnounceRenewal();
+    void AnnounceReplacement(const std::shared_ptr<StateDispatcher>& states, ConnectionNumber connection);
 
-    void ChangeState(LY_CONNECTIONSTATE state);
-    void Notify(Job delivery);
+    void ChangeState(const std::shared_ptr<StateDispatcher>& states, LY_CONNECTIONSTATE state);
+    void Notify(const std::shared_ptr<StateDispatcher>& states, Job delivery);
+    // The dispatcher a stop inside a delivery left running, or a new one.
+    std::shared_ptr<StateDispatcher> TakeUpStateDispatcher();
     // Waits, bounded, for the notifications on their way; the calling
     // thread runs the application's queued jobs meanwhile when it may.
-    void WaitForDeliveries();
+    bool WaitForDeliveries();
     void StopStateDispatcher();
-    void JoinConnectionThread();
+    void JoinConnectionThreads(bool stoppedHere);
     void CloseConnection();
 
-    std::shared_ptr<IConnection> CurrentConnection() const;
-    void SetConnection(std::shared_ptr<IConnection> connection);
+    std::shared_ptr<IConnection> CurrentConnection(ConnectionNumber* number = nullptr) const;
+    void SetConnection(std::shared_ptr<IConnection> connection, ConnectionNumber number);
     std::shared_ptr<IConnector> CurrentConnector() const;
-    void ForwardData(const BinaryStream& payload) const;
+    void ForwardData(const BinaryStream& payload, ConnectionNumber connection) const;
     void Log(LY_LOGLEVEL level, const std::string& message) const { logger_.Log(level, message); }
 
     ITransportOwner* const owner_;
     std::atomic<LY_CONNECTIONSTATE> state_{LY_CONNECTIONSTATE_DISCONNECTED};
     const std::shared_ptr<ConnectionStateHandlerRegistry> stateHandlers_;
-    const std::shared_ptr<ConnectionRenewedHandlerRegistry> renewedHandlers_;
-    std::shared_ptr<Thread> connectionThread_;
+    const std::shared_ptr<ConnectionReplacedHandlerRegistry> replacedHandlers_;
     std::atomic<int32_t> running_{0};
-    // Guards the three members below; never held while connecting.
+    // The number of the last connection made.
+    std::atomic<ConnectionNumber> lastConnection_{0};
+    // Guards the four members below; never held while connecting.
     mutable std::mutex memberLock_;
     std::shared_ptr<IConnection> connection_;
+    ConnectionNumber connectionNumber_ = 0;
     std::shared_ptr<IConnector> connector_;
-    std::shared_ptr<const DataHandler> dataHandler_;
+    std::shared_ptr<const NumberedDataHandler> dataHandler_;
     // Held for a whole connect attempt and for closing the connection.
     std::mutex connectionLock_;
-    // Serialises Start and Shutdown. Recursive, because a handler run by the
-    // wait for deliveries may start or stop this layer again.
-    std::recursive_mutex lifecycleLock_;
     const std::shared_ptr<PendingDeliveries> deliveries_;
-    // Written only while no connection thread runs.
-    std::shared_ptr<SchedulingDispatcher<Job>> stateDispatcher_;
-    // Dispatchers a handler stopped, still to be joined.
-    std::vector<std::shared_ptr<SchedulingDispatcher<Job>>> retiredDispatchers_;
+
+    // Guards the members below; held only to read or change them.
+    std::mutex lifecycleLock_;
+    // A Start or Shutdown is at work.
+    bool performing_ = false;
+    // The latest request made while one was at work; a later one replaces it.
+    std::optional<Request> pendingRequest_;
+    // Set by Close: later starts do nothing.
+    bool closed_ = false;
+    std::shared_ptr<Thread> connectionThread_;
+    // Ended or ending threads that a delivery could not wait for.
+    std::vector<std::shared_ptr<Thread>> unjoinedThreads_;
+    // Stopped by the next stop that may wait for it; a stop inside a
+    // delivery leaves it running for the deliveries queued behind.
+    std::shared_ptr<StateDispatcher> stateDispatcher_;
     ComponentLogger logger_;
 };
 

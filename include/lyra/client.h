@@ -283,6 +283,28 @@ typedef struct LY_RECT {
     double Height;
 } LY_RECT;
 
+typedef struct LY_VECTOR2 {
+    double X;
+    double Y;
+} LY_VECTOR2;
+
+typedef struct LY_SIZE2 {
+    double Width;
+    double Height;
+} LY_SIZE2;
+
+/* State paths the engine keeps; any other path may be used as well. */
+#define LY_STATEPATH_EYETRACKING "eyeTracking"
+#define LY_STATEPATH_EYETRACKINGSCREENBOUNDS "eyeTracking.screenBounds"
+#define LY_STATEPATH_EYETRACKINGDISPLAYSIZE "eyeTracking.displaySize"
+#define LY_STATEPATH_EYETRACKINGSTATE "eyeTracking.state"
+#define LY_STATEPATH_EYETRACKINGPROFILENAME "eyeTracking.profileName"
+#define LY_STATEPATH_EYETRACKINGCONFIGURATIONSTATUS "eyeTracking.configurationStatus"
+#define LY_STATEPATH_ENGINEVERSION "engineVersion"
+#define LY_STATEPATH_USERPRESENCE "userPresence"
+#define LY_STATEPATH_FAILEDACTION "failedAction"
+#define LY_STATEPATH_STATUS_INTERACTION_INTERACTIONMODES "status.interaction.interactionModes"
+
 /* Logging. */
 typedef LY_ENUM(LY_LOGLEVEL_) {
     LY_LOGLEVEL_DEBUG = 1,

@@ -63,14 +63,6 @@ public:
     virtual LY_CONNECTIONSTATE GetConnectionState() const = 0;
     virtual void SetDataReceivedHandler(const std::function<void(const BinaryStream&)>& handler) = 0;
     virtual bool Send(const BinaryStream& stream) = 0;
-    // A lost connection replaced at the first attempt reports no change of
-    // state; these handlers hear of it, after the last frame of the old
-    // connection and before the first of the new one, so that whatever
-    // belonged to the old connection can be dropped. Called like the state
-    // handlers, through the context's scheduler; they must not wait for
-    // received data.
-    virtual int RegisterConnectionRenewedHandler(const std::shared_ptr<CallbackHandler<void()>>& handler) = 0;
-    virtual bool UnregisterConnectionRenewedHandler(int ticket) = 0;
 };
 
 // The context as its interaction objects see it.

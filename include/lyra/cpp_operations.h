@@ -16,3 +16,10 @@ LY_CPP_OPERATION(RegisterConnectionStateChangedHandler,
                  (lyContext * hContext, int* pTicket, const std::function<void(LY_CONNECTIONSTATE)>& handler))
 LY_CPP_OPERATION(RegisterMessageHandler, (lyContext * hContext, int* pTicket, LY_MESSAGETYPE messageType,
                                           LY_HANDLE hOptions, const std::function<void(LY_CONSTHANDLE)>& handler))
+
+/* Engine state */
+LY_CPP_OPERATION(GetStateAsync, (lyContext * hContext, const char* statePath,
+                                 const std::function<void(LY_CONSTHANDLE)>& completionHandler))
+LY_CPP_OPERATION(SetStateAsync, (LY_HANDLE hStateBag, const std::function<void(LY_CONSTHANDLE)>& completionHandler))
+LY_CPP_OPERATION(RegisterStateChangedHandler, (lyContext * hContext, int* pTicket, const char* statePath,
+                                               const std::function<void(LY_CONSTHANDLE)>& handler))

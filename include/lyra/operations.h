@@ -197,3 +197,35 @@ LY_OPERATION(RegisterQueryHandler, (lyContext* hContext, int* pTicket, LY_ASYNCD
 LY_OPERATION(UnregisterQueryHandler, (lyContext* hContext, int ticket))
 LY_OPERATION(RegisterEventHandler, (lyContext* hContext, int* pTicket, LY_ASYNCDATACALLBACK handler, void* userParam))
 LY_OPERATION(UnregisterEventHandler, (lyContext* hContext, int ticket))
+
+/* Engine state: reading and writing it, state bags */
+LY_OPERATION(GetStateAsync,
+             (lyContext* hContext, const char* statePath, LY_ASYNCDATACALLBACK completionHandler, void* userParam))
+LY_OPERATION(GetState, (lyContext* hContext, const char* statePath, LY_HANDLE* phStateBag))
+LY_OPERATION(SetStateAsync, (LY_HANDLE hStateBag, LY_ASYNCDATACALLBACK completionHandler, void* userParam))
+LY_OPERATION(CreateStateBag, (lyContext* hContext, LY_HANDLE* phStateBag, const char* statePath))
+LY_OPERATION(GetStateBagPath, (LY_CONSTHANDLE hStateBag, char* pStatePath, int* pStatePathSize))
+
+/* State values by value path */
+LY_OPERATION(GetStateValueAsInteger, (LY_CONSTHANDLE hStateBag, const char* valuePath, int* pIntValue))
+LY_OPERATION(GetStateValueAsReal, (LY_CONSTHANDLE hStateBag, const char* valuePath, double* pRealValue))
+LY_OPERATION(GetStateValueAsString,
+             (LY_CONSTHANDLE hStateBag, const char* valuePath, char* pStringValue, int* pStringSize))
+LY_OPERATION(GetStateValueAsRectangle, (LY_CONSTHANDLE hStateBag, const char* valuePath, LY_RECT* pRectValue))
+LY_OPERATION(GetStateValueAsVector2, (LY_CONSTHANDLE hStateBag, const char* valuePath, LY_VECTOR2* pVector2Value))
+LY_OPERATION(GetStateValueAsSize2, (LY_CONSTHANDLE hStateBag, const char* valuePath, LY_SIZE2* pSizeValue))
+LY_OPERATION(SetStateValueAsInteger, (LY_HANDLE hStateBag, const char* valuePath, int intValue))
+LY_OPERATION(SetStateValueAsReal, (LY_HANDLE hStateBag, const char* valuePath, double realValue))
+LY_OPERATION(SetStateValueAsString, (LY_HANDLE hStateBag, const char* valuePath, const char* stringValue))
+LY_OPERATION(SetStateValueAsRectangle, (LY_HANDLE hStateBag, const char* valuePath, const LY_RECT* pRectValue))
+LY_OPERATION(SetStateValueAsVector2, (LY_HANDLE hStateBag, const char* valuePath, const LY_VECTOR2* pVector2Value))
+LY_OPERATION(SetStateValueAsSize2, (LY_HANDLE hStateBag, const char* valuePath, const LY_SIZE2* pSizeValue))
+LY_OPERATION(GetPropertyForStateValue,
+             (LY_CONSTHANDLE hStateBag, lyProperty** phProperty, const char* valuePath, LY_BOOL createIfNotFound))
+
+/* State observers and state-changed handlers */
+LY_OPERATION(RegisterStateObserver, (lyContext* hContext, const char* statePath))
+LY_OPERATION(UnregisterStateObserver, (lyContext* hContext, const char* statePath))
+LY_OPERATION(RegisterStateChangedHandler,
+             (lyContext* hContext, int* pTicket, const char* statePath, LY_ASYNCDATACALLBACK handler, void* userParam))
+LY_OPERATION(UnregisterStateChangedHandler, (lyContext* hContext, int ticket))

@@ -39,9 +39,11 @@ public:
         DWORD received = 0;
         const bool done =
             Await(ReadFile(pipe_, buffer, size, nullptr, &operation.overlapped), operation.overlapped, &received);
-        // Also the delivered part of a longer message (234).
+        // Also the delivered part of a longer message (234). The number goes
+        // out as the system gave it: a read that fails otherwise than on a
+        // closed peer is the caller's to report.
         *bytesRead = received;
-        return done ? true : Fail(PipeErrorOf(GetLastError()));
+        return done ? true : Fail(GetLastError());
     }
 
     bool Write(const void* data, uint32_t size) override {

@@ -20,11 +20,7 @@ protected:
     void SetUp() override { ASSERT_EQ(lyCreateContext(&context_, LY_FALSE), LY_RESULT_OK); }
     void TearDown() override { lyReleaseContext(&context_); }
 
-    int ErrorLines(const std::string& needle) {
-        int count = 0;
-        for (const auto& line : environment_.log.Lines()) count += line.message.find(needle) != std::string::npos;
-        return count;
-    }
+    int ErrorLines(const std::string& needle) { return environment_.log.CountContaining(needle); }
 
     ScopedEnvironment environment_;
     lyContext* context_ = LY_EMPTY_HANDLE;
@@ -127,6 +123,13 @@ TEST_F(HandlerApiTest, QueryHandlerWithoutTargetAndDeadOptionsAreRefused) {
     EXPECT_EQ(lyRegisterMessageHandler(context_, &ticket, LY_MESSAGETYPE_EVENT, reinterpret_cast<LY_HANDLE>(&dead),
                                        &Ignore, nullptr),
               LY_RESULT_INVALIDARGUMENT);
+    EXPECT_EQ(ErrorLines("\"hOptions\" when calling function: \"RegisterMessageHandler\""), 1);
+    // The options come last: with the context bad as well, the context is named.
+    EXPECT_EQ(Ly::RegisterMessageHandler(reinterpret_cast<lyContext*>(&dead), &ticket, LY_MESSAGETYPE_EVENT,
+                                         reinterpret_cast<LY_HANDLE>(&dead), nullptr),
+              LY_RESULT_INVALIDARGUMENT);
+    EXPECT_EQ(ErrorLines("\"hContext\" when calling function: \"RegisterMessageHandler\""), 1);
+    EXPECT_EQ(ErrorLines("\"hOptions\" when calling function: \"RegisterMessageHandler\""), 1);
 }
 
 TEST_F(HandlerApiTest, RegistrationAndDisableAreRefusedOnLibraryThreads) {

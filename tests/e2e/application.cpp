@@ -9,42 +9,9 @@ constexpr std::chrono::milliseconds kPollSlice{2};
 
 }  // namespace
 
-JobThread::JobThread() : thread_([this] { Run(); }) {}
-
-JobThread::~JobThread() {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-        queued_.notify_all();
-    }
-    thread_.join();
-}
-
-void JobThread::Schedule(LY_SCHEDULEDJOB job, void* argument, void* self) {
-    auto* jobs = static_cast<JobThread*>(self);
-    std::lock_guard lock(jobs->mutex_);
-    jobs->jobs_.emplace_back(job, argument);
-    jobs->queued_.notify_all();
-}
-
-void JobThread::Run() {
-    for (;;) {
-        std::pair<LY_SCHEDULEDJOB, void*> next;
-        {
-            std::unique_lock lock(mutex_);
-            queued_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-            if (jobs_.empty()) return;
-            next = jobs_.front();
-            jobs_.pop_front();
-        }
-        next.first(next.second);
-    }
-}
-
 Application::Application(LY_SCHEDULINGMODE mode) : mode_(mode) {
     if (mode == LY_SCHEDULINGMODE_CUSTOM) jobs_ = std::make_unique<JobThread>();
-    const LY_SCHEDULINGMODEL scheduling{mode, mode == LY_SCHEDULINGMODE_CUSTOM ? &JobThread::Schedule : nullptr,
-                                        nullptr, jobs_.get()};
+    const LY_SCHEDULINGMODEL scheduling = jobs_ ? jobs_->Model() : LY_SCHEDULINGMODEL{mode, nullptr, nullptr, nullptr};
     // Only the warnings and errors, for a failing test to show.
     const LY_LOGGINGMODEL logging{LY_LOGTARGET_CALLBACK,
                                   [](LY_LOGLEVEL level, const char* scope, const char* message, void*) {

@@ -15,34 +15,13 @@
 #include <utility>
 
 #include "lyra/client.h"
+#include "tests/support/job_thread.h"
 #include "tests/transport/recorder.h"
 
 namespace LyraTest {
 
 // Generous for a loaded machine; a passing test never waits this long.
 inline constexpr std::chrono::milliseconds kWait{5000};
-
-// The application's own thread for custom scheduling: it runs every job the
-// library hands it, in order, also those still queued when it stops.
-class JobThread {
-public:
-    JobThread();
-    ~JobThread();
-    JobThread(const JobThread&) = delete;
-    JobThread& operator=(const JobThread&) = delete;
-
-    static void Schedule(LY_SCHEDULEDJOB job, void* argument, void* self);
-    std::thread::id Id() const { return thread_.get_id(); }
-
-private:
-    void Run();
-
-    std::mutex mutex_;
-    std::condition_variable queued_;
-    std::deque<std::pair<LY_SCHEDULEDJOB, void*>> jobs_;
-    bool stopping_ = false;
-    std::thread thread_;
-};
 
 class Application {
 public:

@@ -39,6 +39,10 @@ LY_EXPECT_OFFSET(LY_EYEPOSITIONDATAEVENTPARAMS, LeftEyePositionNormalizedX, 40);
 LY_EXPECT_OFFSET(LY_EYEPOSITIONDATAEVENTPARAMS, RightEyePositionX, 64);
 LY_EXPECT_OFFSET(LY_EYEPOSITIONDATAEVENTPARAMS, RightEyePositionNormalizedZ, 104);
 LY_EXPECT_SIZE(LY_EYEPOSITIONDATAEVENTPARAMS, 112);
+LY_EXPECT_OFFSET(LY_VECTOR2, Y, 8);
+LY_EXPECT_SIZE(LY_VECTOR2, 16);
+LY_EXPECT_OFFSET(LY_SIZE2, Height, 8);
+LY_EXPECT_SIZE(LY_SIZE2, 16);
 
 int main(void) {
     LY_BOOL initialized = LY_TRUE;
@@ -52,5 +56,6 @@ int main(void) {
     if (lyIsLyraInitialized(&initialized) != LY_RESULT_OK || initialized != LY_FALSE) return 1;
     if (lyGetBehaviorType(LY_EMPTY_HANDLE, &behaviorType) != LY_RESULT_ENVIRONMENTNOTINITIALIZED) return 1;
     if (lyGetNotificationType(LY_EMPTY_HANDLE, &notificationType) != LY_RESULT_ENVIRONMENTNOTINITIALIZED) return 1;
+    if (lyRegisterStateObserver(NULL, LY_STATEPATH_EYETRACKING) != LY_RESULT_ENVIRONMENTNOTINITIALIZED) return 1;
     return previous != NULL ? 0 : 1;
 }

@@ -5,12 +5,16 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "lyra/client.hpp"
+#include "objects/binary_stream.h"
 
 namespace {
 
@@ -113,4 +117,49 @@ TEST(Exports, ExactlyTheOperationsAndClasses) {
         if (!expected.count(name)) extra.insert(name);
     EXPECT_THAT(missing, ::testing::IsEmpty());
     EXPECT_THAT(extra, ::testing::IsEmpty());
+}
+
+namespace {
+
+// Gives exactly the nine operations of the exported transport interface,
+// and counts the calls that reach it through the interface.
+class NineOperations final : public Lyra::ITransportLayer {
+public:
+    int RegisterConnectionStateChangedHandler(
+        const std::shared_ptr<Lyra::CallbackHandler<void(LY_CONNECTIONSTATE)>>&) override {
+        return ++calls;
+    }
+    bool UnregisterConnectionStateChangedHandler(int) override { return ++calls > 0; }
+    void SetConnector(const std::shared_ptr<Lyra::IConnector>&) override { ++calls; }
+    void Start() override { ++calls; }
+    void Shutdown() override { ++calls; }
+    bool IsConnected() const override { return ++calls > 0; }
+    LY_CONNECTIONSTATE GetConnectionState() const override {
+        ++calls;
+        return LY_CONNECTIONSTATE_DISCONNECTED;
+    }
+    void SetDataReceivedHandler(const std::function<void(const Lyra::BinaryStream&)>&) override { ++calls; }
+    bool Send(const Lyra::BinaryStream&) override { return ++calls > 0; }
+
+    mutable int calls = 0;
+};
+
+// Another pure operation would leave the class abstract.
+static_assert(!std::is_abstract_v<NineOperations>, "the transport interface has more than its nine operations");
+
+}  // namespace
+
+TEST(ExportedClasses, TransportInterfaceHasExactlyItsNineOperations) {
+    NineOperations implementation;
+    Lyra::ITransportLayer& transport = implementation;
+    transport.RegisterConnectionStateChangedHandler(nullptr);
+    transport.UnregisterConnectionStateChangedHandler(1);
+    transport.SetConnector(nullptr);
+    transport.Start();
+    transport.Shutdown();
+    transport.IsConnected();
+    transport.GetConnectionState();
+    transport.SetDataReceivedHandler(nullptr);
+    transport.Send(Lyra::BinaryStream(nullptr));
+    EXPECT_EQ(implementation.calls, 9);
 }

@@ -1,7 +1,10 @@
 // An in-process transport for interaction-layer tests: records what is sent
-// and lets the test inject frames, state changes and renewals.
+// and lets the test inject frames, state changes and connection
+// replacements, each when it likes.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -12,10 +15,11 @@
 #include "objects/binary_stream.h"
 #include "objects/message.h"
 #include "objects/named_properties.h"
+#include "transport/internal_transport.h"
 
 namespace LyraTest {
 
-class FakeTransport final : public Lyra::ITransportLayer {
+class FakeTransport final : public Lyra::IInternalTransport {
 public:
     int RegisterConnectionStateChangedHandler(
         const std::shared_ptr<Lyra::CallbackHandler<void(LY_CONNECTIONSTATE)>>& handler) override {
@@ -25,35 +29,49 @@ public:
     void SetConnector(const std::shared_ptr<Lyra::IConnector>&) override {}
     void Start() override {}
     void Shutdown() override { shutDown = true; }
+    void Close() override { shutDown = true; }
     bool IsConnected() const override { return connected && !shutDown; }
     LY_CONNECTIONSTATE GetConnectionState() const override {
         return connected ? LY_CONNECTIONSTATE_CONNECTED : LY_CONNECTIONSTATE_DISCONNECTED;
     }
     void SetDataReceivedHandler(const std::function<void(const Lyra::BinaryStream&)>& handler) override {
-        dataHandler_ = handler;
+        SetNumberedDataReceivedHandler(
+            [handler](const Lyra::BinaryStream& frame, Lyra::ConnectionNumber) { handler(frame); });
     }
-    bool Send(const Lyra::BinaryStream& stream) override {
-        if (!IsConnected() || refuseSends) return false;
+    void SetNumberedDataReceivedHandler(const NumberedDataHandler& handler) override { dataHandler_ = handler; }
+    bool Send(const Lyra::BinaryStream& stream) override { return SendNumbered(stream) != 0; }
+    Lyra::ConnectionNumber SendNumbered(const Lyra::BinaryStream& stream) override {
+        if (!IsConnected() || refuseSends) return 0;
         std::lock_guard lock(mutex_);
         sent_.emplace_back(stream.buffer->begin(), stream.buffer->end());
         changed_.notify_all();
-        return true;
+        return connection;
     }
-    int RegisterConnectionRenewedHandler(const std::shared_ptr<Lyra::CallbackHandler<void()>>& handler) override {
-        return renewedHandlers_.Add(handler);
+    int RegisterConnectionReplacedHandler(
+        const std::shared_ptr<Lyra::CallbackHandler<void(Lyra::ConnectionNumber)>>& handler) override {
+        return replacedHandlers_.Add(handler);
     }
-    bool UnregisterConnectionRenewedHandler(int ticket) override { return renewedHandlers_.Remove(ticket); }
+    bool UnregisterConnectionReplacedHandler(int ticket) override { return replacedHandlers_.Remove(ticket); }
 
     // ---- driving it --------------------------------------------------------
 
+    // A change to connected opens the next connection.
     void ChangeState(LY_CONNECTIONSTATE state) {
         connected = state == LY_CONNECTIONSTATE_CONNECTED;
+        if (connected) ++connection;
         for (const auto& handler : stateHandlers_.GetHandlers()) handler->Invoke(state);
     }
-    void Renew() {
-        for (const auto& handler : renewedHandlers_.GetHandlers()) handler->Invoke();
+    // A lost connection replaced without a change of state; the handlers
+    // hear of it only with AnnounceReplacement.
+    void Replace() { ++connection; }
+    void AnnounceReplacement() {
+        for (const auto& handler : replacedHandlers_.GetHandlers()) handler->Invoke(connection.load());
     }
-    void Receive(const Lyra::BinaryStream& frame) { dataHandler_(Lyra::BinaryStream(frame.buffer)); }
+    // A frame of the current connection, or of the one given.
+    void Receive(const Lyra::BinaryStream& frame) { Receive(frame, connection); }
+    void Receive(const Lyra::BinaryStream& frame, Lyra::ConnectionNumber from) {
+        dataHandler_(Lyra::BinaryStream(frame.buffer), from);
+    }
     // A message of the engine's, serialised, with the metadata and body given.
     void Receive(const std::shared_ptr<Lyra::IContext>& context, LY_MESSAGETYPE type,
                  const std::shared_ptr<Lyra::IInteractionObject>& metadata,
@@ -76,14 +94,16 @@ public:
         return changed_.wait_for(lock, std::chrono::seconds(5), [&] { return sent_.size() >= count; });
     }
 
-    bool connected = false;
-    bool shutDown = false;
-    bool refuseSends = false;
+    std::atomic<bool> connected{false};
+    std::atomic<bool> shutDown{false};
+    std::atomic<bool> refuseSends{false};
+    // The number of the current (or last) connection.
+    std::atomic<Lyra::ConnectionNumber> connection{0};
 
 private:
     Lyra::ConnectionStateHandlerRegistry stateHandlers_;
-    Lyra::CallbackRegistry<void()> renewedHandlers_;
-    std::function<void(const Lyra::BinaryStream&)> dataHandler_;
+    Lyra::CallbackRegistry<void(Lyra::ConnectionNumber)> replacedHandlers_;
+    NumberedDataHandler dataHandler_;
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<std::vector<unsigned char>> sent_;

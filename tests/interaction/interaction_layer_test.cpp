@@ -8,12 +8,14 @@
 
 #include "api/common/exceptions.h"
 #include "context/context.h"
+#include "environment/thread_hooks.h"
 #include "interaction/interaction_layer.h"
 #include "objects/named_properties.h"
 #include "objects/property.h"
 #include "objects/property_bag.h"
 #include "tests/interaction/fake_transport.h"
 #include "tests/support/log_capture.h"
+#include "tests/transport/recorder.h"
 
 using namespace Lyra;
 using namespace LyraTest;
@@ -201,7 +203,8 @@ TEST_F(InteractionLayerTest, QueryHandlersRegisterAtEveryConnectionAndNeedATarge
     EXPECT_EQ(sent[1].commandType, LY_COMMANDTYPE_REGISTERSTATEOBSERVER);
     EXPECT_EQ(GetStringProperty(*sent[1].data, "StatePath"), "status.path");
 
-    transport_->Renew();  // a reconnect that reported no state change
+    transport_->Replace();  // a reconnect that reported no state change
+    transport_->AnnounceReplacement();
     sent = SentMessages();
     ASSERT_EQ(sent.size(), 4u);
     EXPECT_EQ(sent[2].commandType, LY_COMMANDTYPE_REGISTERQUERYHANDLER);
@@ -214,17 +217,67 @@ TEST_F(InteractionLayerTest, QueryHandlersRegisterAtEveryConnectionAndNeedATarge
     EXPECT_FALSE(layer_->UnregisterStateObserver("status.path"));
 }
 
-TEST_F(InteractionLayerTest, RenewalFailsPendingRequestsAndRestartsNumbering) {
+// The new connection is in use before its replacement is announced: its
+// requests stay pending and its messages are delivered, while what the old
+// connection carried fails or is dropped.
+TEST_F(InteractionLayerTest, ReplacementFailsOnlyWhatTheOldConnectionCarried) {
     layer_->RegisterMessageHandler(LY_MESSAGETYPE_EVENT, nullptr, deliveries_.Recorder("Tag"), false);
     transport_->ChangeState(LY_CONNECTIONSTATE_CONNECTED);
+    const ConnectionNumber old = transport_->connection;
     Deliveries completions;
-    layer_->SendRequest(LY_REQUESTTYPE_COMMAND, Bag({}), completions.Recorder("Result"));
+    ASSERT_TRUE(layer_->SendRequest(LY_REQUESTTYPE_COMMAND, Bag({}), completions.Recorder("Result")));
     ReceiveEvent(1, 10);
-    deliveries_.WaitFor(1);
-    transport_->Renew();
-    EXPECT_THAT(completions.WaitFor(1), ElementsAre(LY_RESULT_CANCELLED));
-    ReceiveEvent(1, 11);
+    EXPECT_THAT(deliveries_.WaitFor(1), ElementsAre(10));
+    ReceiveEvent(3, 30);  // waits for a 2 that the old connection never sends
+
+    transport_->Replace();
+    ASSERT_TRUE(layer_->SendRequest(LY_REQUESTTYPE_COMMAND, Bag({}), completions.Recorder("Result")));
+    const int onNew = SentMessages().back().requestId;
+    ReceiveEvent(1, 11);  // the new connection numbers from 1 again
     EXPECT_THAT(deliveries_.WaitFor(2), ElementsAre(10, 11));
+    auto late = Message::Create(context_, LY_MESSAGETYPE_EVENT);
+    SetObjectProperty(*late->GetHeader(), "Metadata", Bag({{"SerialNumber", 2}}));
+    SetObjectProperty(*late, "Body", Bag({{"Tag", 20}}));
+    BinaryStream lateBytes;
+    late->Serialize(lateBytes);
+    transport_->Receive(lateBytes, old);  // still on its way from the old connection
+
+    transport_->AnnounceReplacement();
+    EXPECT_THAT(completions.WaitFor(1), ElementsAre(LY_RESULT_CANCELLED));
+    Receive(LY_MESSAGETYPE_RESPONSE, Bag({{"RequestId", onNew}}), Bag({{"Result", 17}}));
+    EXPECT_THAT(completions.WaitFor(2), ElementsAre(LY_RESULT_CANCELLED, 17));
+    EXPECT_THAT(deliveries_.Settled(), ElementsAre(10, 11));
+
+    // A request whose bytes a replaced connection took fails all the same.
+    transport_->connection = old;
+    EXPECT_TRUE(layer_->SendRequest(LY_REQUESTTYPE_COMMAND, Bag({}), completions.Recorder("Result")));
+    EXPECT_THAT(completions.WaitFor(3), ElementsAre(LY_RESULT_CANCELLED, 17, LY_RESULT_CANCELLED));
+}
+
+namespace {
+
+Recorder<std::string>& Hooks() {
+    static Recorder<std::string> hooks;
+    return hooks;
+}
+
+}  // namespace
+
+// Registration commands are commands like the application's: their
+// completion runs between the thread hooks.
+TEST_F(InteractionLayerTest, RegistrationCompletionsRunBetweenTheThreadHooks) {
+    ThreadAttachHook = [](void**) { Hooks().Add("attach"); };
+    ThreadDetachHook = [](void*) { Hooks().Add("detach"); };
+    transport_->ChangeState(LY_CONNECTIONSTATE_CONNECTED);
+    layer_->RegisterMessageHandler(LY_MESSAGETYPE_QUERY, QueryOptions(*context_, "42"), nullptr, false);
+    const SentMessage registration = SentMessages().at(0);
+    ASSERT_EQ(registration.commandType, LY_COMMANDTYPE_REGISTERQUERYHANDLER);
+    // Accepted: the completion logs nothing, which would run the hooks too.
+    Receive(LY_MESSAGETYPE_RESPONSE, Bag({{"RequestId", registration.requestId}}), Bag({{"Result", LY_RESULT_OK}}));
+    const bool bracketed = Hooks().WaitFor({"attach", "detach"}, 5000);
+    ThreadAttachHook = nullptr;
+    ThreadDetachHook = nullptr;
+    EXPECT_TRUE(bracketed);
 }
 
 TEST_F(InteractionLayerTest, ShutdownFailsPendingRequestsInOrderOnce) {
@@ -239,7 +292,7 @@ TEST_F(InteractionLayerTest, ShutdownFailsPendingRequestsInOrderOnce) {
     }
     layer_->Shutdown();
     layer_->Shutdown();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Completed before the shutdown returns.
     std::lock_guard lock(mutex);
     EXPECT_THAT(order, ElementsAre(0, 1, 2));
     EXPECT_TRUE(transport_->shutDown);

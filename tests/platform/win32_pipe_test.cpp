@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "tests/platform/pipe_fixture.h"
+#include "tests/platform/win32_disconnecting_pipe.h"
 
 using namespace Lyra::Platform;
 using namespace LyraTest;
@@ -16,6 +17,20 @@ using namespace LyraTest;
 namespace {
 
 using Win32Pipe = PipeTest;
+
+TEST_F(Win32Pipe, ReadsAfterTheServerDisconnectedReportTheSystemsNumber) {
+    constexpr uint32_t kPipeNotConnected = 233;  // ERROR_PIPE_NOT_CONNECTED
+    DisconnectingPipe server(Name("disconnected"));
+    ASSERT_TRUE(server.IsServed()) << "error " << GetLastError();
+    const PipeHandle client = OpenPipe(Name("disconnected"), PipeAccess::Read);
+    ASSERT_NE(client, PipeHandle::None) << "error " << LastError();
+    ASSERT_TRUE(server.Disconnect()) << "error " << GetLastError();
+    uint8_t buffer[8];
+    uint32_t got = 0;
+    EXPECT_FALSE(ReadPipe(client, buffer, sizeof(buffer), &got));
+    EXPECT_EQ(LastError(), kPipeNotConnected) << "not the 109 of a peer that closed its end";
+    ClosePipe(client);
+}
 
 TEST_F(Win32Pipe, OnlyLocalPipeNamesReachTheSystem) {
     auto listener = Listen("Engine");

@@ -31,6 +31,12 @@ public:
         }
         return false;
     }
+    // How many lines hold that text.
+    int CountContaining(const std::string& needle) const {
+        int count = 0;
+        for (const LogLine& line : Lines()) count += line.message.find(needle) != std::string::npos;
+        return count;
+    }
 
 private:
     static void Receive(LY_LOGLEVEL level, const char* scope, const char* message, void* self) {

@@ -57,7 +57,8 @@ TEST(FrameSplitter, FramesAreDeliveredOnceTheirLastByteArrives) {
         {"a split header", {2}, {0, 4}},
         {"a split payload", {4 + 1}, {0, 4}},
         {"two frames and half a third", {4 + 2 + 4 + 4 + 3}, {2, 2}},
-        {"the empty frame on its own", {6, 4}, {1, 1, 2}},
+        {"the empty frame on its own", {6, 4}, {1, 0, 3}},
+        {"the empty frame and one more byte", {6, 5}, {1, 1, 2}},
         {"empty reads", {0, 6, 0}, {0, 1, 0, 3}},
     };
     for (const auto& c : cases) {
@@ -71,6 +72,17 @@ TEST(FrameSplitter, FramesAreDeliveredOnceTheirLastByteArrives) {
         EXPECT_EQ(all, (std::vector<FramePayload>{Payload("ab"), {}, hello, Payload("xyz")})) << c.what;
         EXPECT_EQ(splitter.PendingSize(), 0u) << c.what;
     }
+}
+
+TEST(FrameSplitter, AnEmptyFrameAtTheEndWaitsForTheNextByte) {
+    FrameSplitter splitter;
+    std::vector<FramePayload> frames;
+    ASSERT_EQ(splitter.Feed(Header(0), frames), FrameSplitter::Result::Ok);
+    EXPECT_TRUE(frames.empty());
+    EXPECT_EQ(splitter.PendingSize(), 4u);
+    ASSERT_EQ(splitter.Feed(Concatenated({Payload("next")}), frames), FrameSplitter::Result::Ok);
+    EXPECT_EQ(frames, (std::vector<FramePayload>{{}, Payload("next")}));
+    EXPECT_EQ(splitter.PendingSize(), 0u);
 }
 
 TEST(FrameSplitter, KeepsTheUnfinishedFrameForTheNextRead) {

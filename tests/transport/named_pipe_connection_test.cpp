@@ -20,6 +20,9 @@
 #include <filesystem>
 #include <fstream>
 #endif
+#ifdef _WIN32
+#include "tests/platform/win32_disconnecting_pipe.h"
+#endif
 
 using namespace LyraTest;
 using ::testing::ElementsAre;
@@ -166,10 +169,17 @@ TEST_F(TransportTest, LibraryThreadsCarryTheirNames) {
     ASSERT_TRUE(Connect());
     const unsigned publishers = Lyra::PublisherCountFor(std::thread::hardware_concurrency());
     std::vector<std::string> names;
-    // The publishers name themselves as they start.
-    for (int round = 0; round < 100; ++round) {
+    // The publishers name themselves as they start, in any order; until
+    // then each carries the name of the thread that made it.
+    const auto allNamed = [&] {
+        for (unsigned number = 1; number <= publishers; ++number) {
+            if (std::count(names.begin(), names.end(), "Publisher " + std::to_string(number)) != 1) return false;
+        }
+        return true;
+    };
+    for (int round = 0; round < 500; ++round) {
         names = ThreadNames();
-        if (std::count(names.begin(), names.end(), "Publisher " + std::to_string(publishers)) == 1) break;
+        if (allNamed()) break;
         Lyra::Platform::SleepMilliseconds(10);
     }
     // Linux keeps 15 bytes of a name.
@@ -188,3 +198,20 @@ TEST(NamedPipeConnection, WithoutAnOwnerLogsUnderItsBareName) {
     connection.Close();
     EXPECT_TRUE(environment.log.Contains(LY_LOGLEVEL_INFO, "NamedPipeConnection", "Closing named pipe connection..."));
 }
+
+#ifdef _WIN32
+// A read that fails otherwise than on a closed or cancelled pipe ends the
+// reader, which says so with the system's number.
+TEST_F(TransportTest, ReadFailureEndsTheReaderWithItsNumber) {
+    const std::string name =
+        "\\\\.\\pipe\\lyra-test-" + std::to_string(Lyra::Platform::CurrentProcessId()) + "-read-failure";
+    DisconnectingPipe server(name);
+    ASSERT_TRUE(server.IsServed());
+    Lyra::NamedPipe pipe(context_.get(), name, Lyra::Platform::PipeAccess::Read);
+    ASSERT_TRUE(pipe.Open([](const Lyra::BinaryStream&) {}));
+    ASSERT_TRUE(server.Disconnect());
+    pipe.RunReader();
+    EXPECT_TRUE(Logged(LY_LOGLEVEL_ERROR, "NamedPipe", "error reading data from pipe: 233"));
+    EXPECT_FALSE(pipe.IsOpen());
+}
+#endif

@@ -3,9 +3,14 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "environment/builtin_threading_model.h"
 #include "lyra/client.h"
@@ -20,6 +25,23 @@ public:
 
     // The count-th thread start from now fails (1: the next one); 0 never.
     void FailStart(int count) { failCountdown_ = count; }
+
+    // Called once, when a join of the thread begins, before it waits.
+    void BeforeJoinOf(uint32_t id, std::function<void()> observer) {
+        std::lock_guard lock(mutex_);
+        beforeJoin_ = {id, std::move(observer)};
+    }
+
+    // The ids of the threads started, in order.
+    std::vector<uint32_t> Started() const {
+        std::lock_guard lock(mutex_);
+        return started_;
+    }
+    bool WaitUntilJoined(uint32_t id, uint32_t timeoutMs) {
+        std::unique_lock lock(mutex_);
+        return joinedChanged_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                       [&] { return joined_.count(id) > 0; });
+    }
 
     // Threads deleted, or still alive, without having been joined.
     std::set<uint32_t> Unjoined() const {
@@ -42,6 +64,7 @@ private:
         // The OS may give an ended thread's id to a new one.
         self.joined_.erase(id);
         self.created_.insert(id);
+        self.started_.push_back(id);
         return id;
     }
     static uint32_t CurrentThreadId(void* userParam) {
@@ -49,9 +72,16 @@ private:
     }
     static LY_BOOL Join(uint32_t id, void* userParam) {
         RecordingThreadingModel& self = Self(userParam);
+        std::function<void()> observer;
+        {
+            std::lock_guard lock(self.mutex_);
+            if (self.beforeJoin_.first == id) observer = std::exchange(self.beforeJoin_, {}).second;
+        }
+        if (observer) observer();
         const LY_BOOL joined = self.builtin_.JoinThreadCallback(id, self.builtin_.UserParam);
         std::lock_guard lock(self.mutex_);
         self.joined_.insert(id);
+        self.joinedChanged_.notify_all();
         return joined;
     }
     static LY_BOOL Delete(uint32_t id, void* userParam) {
@@ -66,6 +96,9 @@ private:
     mutable std::mutex mutex_;
     std::set<uint32_t> created_;
     std::set<uint32_t> joined_;
+    std::vector<uint32_t> started_;
+    std::condition_variable joinedChanged_;
+    std::pair<uint32_t, std::function<void()>> beforeJoin_;
 };
 
 }  // namespace LyraTest

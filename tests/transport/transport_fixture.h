@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "context/dispatch/callback_handler.h"
 #include "lyra/client.h"
 #include "objects/binary_stream.h"
+#include "tests/support/job_thread.h"
 #include "tests/support/log_capture.h"
 #include "tests/transport/recorder.h"
 #include "tests/transport/recording_threading_model.h"
@@ -44,12 +46,16 @@ class TransportTest : public ::testing::Test {
 protected:
     // Generous for a loaded machine; tests never wait this long when they pass.
     static constexpr uint32_t kWaitMs = 5000;
+    // How long an application's frame lasts.
+    static constexpr uint32_t kFrameMs = 5;
 
     void SetUp() override {
         UsePrivateRuntimeDirectory();
         LY_LOGGINGMODEL logging = log_.Model();
         LY_THREADINGMODEL threading = threads_.Model();
-        LY_SCHEDULINGMODEL scheduling{SchedulingMode(), nullptr, nullptr, nullptr};
+        if (SchedulingMode() == LY_SCHEDULINGMODE_CUSTOM) jobs_ = std::make_unique<JobThread>();
+        LY_SCHEDULINGMODEL scheduling =
+            jobs_ ? jobs_->Model() : LY_SCHEDULINGMODEL{SchedulingMode(), nullptr, nullptr, nullptr};
         const auto flags = static_cast<LY_LYRACOMPONENTOVERRIDEFLAGS>(LY_LYRACOMPONENTOVERRIDEFLAGS_LOGGINGMODEL |
                                                                       LY_LYRACOMPONENTOVERRIDEFLAGS_THREADINGMODEL |
                                                                       LY_LYRACOMPONENTOVERRIDEFLAGS_SCHEDULINGMODEL);
@@ -70,10 +76,24 @@ protected:
         context_.reset();
         if (handle_ != nullptr) lyReleaseContext(&handle_);
         lyUninitializeLyra();
+        // Last: the library may hand it jobs until the context is gone.
+        jobs_.reset();
         EXPECT_THAT(threads_.Unjoined(), ::testing::IsEmpty()) << "library threads nobody joined";
     }
 
     virtual LY_SCHEDULINGMODE SchedulingMode() const { return LY_SCHEDULINGMODE_DIRECTCALL; }
+
+    // Waits until done() holds; with user frames this thread runs the
+    // scheduled jobs meanwhile, as an application's frame loop does.
+    template <typename T, typename Done>
+    bool Await(Recorder<T>& recorder, const Done& done) {
+        if (SchedulingMode() != LY_SCHEDULINGMODE_USERFRAME) return recorder.WaitUntil(done, kWaitMs);
+        for (uint32_t frame = 0; frame < kWaitMs / kFrameMs; ++frame) {
+            context_->PerformScheduledJobs();
+            if (recorder.WaitUntil(done, kFrameMs)) return true;
+        }
+        return false;
+    }
 
     // Starts the layer and waits for its first connection.
     std::shared_ptr<LyraSim::SimConnection> Connect() {
@@ -94,6 +114,8 @@ protected:
 
     LogCapture log_;
     RecordingThreadingModel threads_;
+    // The application's scheduler for custom scheduling.
+    std::unique_ptr<JobThread> jobs_;
     LyraSim::EngineSimulator engine_;
     lyContext* handle_ = nullptr;
     std::shared_ptr<Lyra::Context> context_;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
@@ -100,6 +101,30 @@ TEST_F(TransportTest, VersionMismatchThreadIsJoinedByANewStartAndByDestruction) 
     layer_.reset();
 }
 
+class VersionMismatchStopTest : public TransportTest, public ::testing::WithParamInterface<LY_SCHEDULINGMODE> {
+protected:
+    LY_SCHEDULINGMODE SchedulingMode() const override { return GetParam(); }
+};
+
+// Nothing retries after a mismatch: the connection thread stops the state
+// dispatcher at once, without waiting for the application's frame, and
+// leaves itself to be joined later. The change still reaches the handlers.
+TEST_P(VersionMismatchStopTest, ConnectionThreadStopsTheStateDispatcher) {
+    engine_.SetReply("GET_VERSION", Reply::WithText("2"));
+    const size_t before = threads_.Started().size();
+    layer_->Start();
+    const std::vector<uint32_t> started = threads_.Started();
+    ASSERT_EQ(started.size(), before + 2) << "the dispatcher's worker, then the connection thread";
+    EXPECT_TRUE(threads_.WaitUntilJoined(started[before], kWaitMs));
+    EXPECT_EQ(threads_.Unjoined().count(started[before + 1]), 1u);
+    EXPECT_TRUE(Await(states_, [](const std::vector<LY_CONNECTIONSTATE>& seen) {
+        return seen == std::vector<LY_CONNECTIONSTATE>{kTrying, LY_CONNECTIONSTATE_SERVERVERSIONTOOHIGH};
+    }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, VersionMismatchStopTest,
+                         ::testing::Values(LY_SCHEDULINGMODE_DIRECTCALL, LY_SCHEDULINGMODE_USERFRAME));
+
 class UnusableReplyTest : public TransportTest, public ::testing::WithParamInterface<Reply> {};
 
 TEST_P(UnusableReplyTest, IsAFailedAttemptRetriedAfterThePause) {
@@ -151,31 +176,43 @@ TEST_F(TransportTest, EngineRestartIsReportedAndReconnected) {
     EXPECT_TRUE(engine_.WaitForConnection(1, kWaitMs));
 }
 
-TEST_F(TransportTest, SilentReconnectIsSignalledBetweenTheOldAndTheNewFrames) {
-    Recorder<std::string> events;
-    layer_->SetDataReceivedHandler([&events](const Lyra::BinaryStream& frame) { events.Add(TextOf(frame)); });
-    layer_->RegisterConnectionRenewedHandler(
-        std::make_shared<Lyra::CallbackHandler<void()>>([&events] { events.Add("renewed"); }, nullptr, false));
+namespace {
+
+using Numbered = std::pair<std::string, Lyra::ConnectionNumber>;
+
+// Records every frame with the number of its connection, and every
+// replacement with the new connection's number.
+struct ReplacementRecorder {
+    explicit ReplacementRecorder(Lyra::TransportLayer& layer) {
+        layer.SetNumberedDataReceivedHandler(
+            [this](const Lyra::BinaryStream& frame, Lyra::ConnectionNumber connection) {
+                frames.Add({TextOf(frame), connection});
+            });
+        layer.RegisterConnectionReplacedHandler(std::make_shared<Lyra::CallbackHandler<void(Lyra::ConnectionNumber)>>(
+            [this](Lyra::ConnectionNumber connection) { replaced.Add(connection); }, nullptr, false));
+    }
+    Recorder<Numbered> frames;
+    Recorder<Lyra::ConnectionNumber> replaced;
+};
+
+}  // namespace
+
+TEST_F(TransportTest, SilentReconnectIsAnnouncedWithTheNewConnectionsNumber) {
+    ReplacementRecorder recorder(*layer_);
     const auto first = Connect();
     ASSERT_TRUE(first);
-    constexpr int kOldFrames = 50;
-    LyraSim::Bytes burst;
-    for (int index = 0; index < kOldFrames; ++index) {
-        const LyraSim::Bytes frame = Lyra::BuildFrame(BytesOf("old"));
-        burst.insert(burst.end(), frame.begin(), frame.end());
-    }
-    ASSERT_TRUE(first->SendRaw(burst));
+    ASSERT_TRUE(first->SendFrame(BytesOf("old")));
+    ASSERT_TRUE(recorder.frames.WaitForCount(1, kWaitMs));
     first->Drop();
     const auto second = engine_.WaitForConnection(1, kWaitMs);
     ASSERT_TRUE(second);
-    ASSERT_TRUE(events.WaitForCount(kOldFrames + 1, kWaitMs));
     ASSERT_TRUE(second->SendFrame(BytesOf("new")));
-    ASSERT_TRUE(events.WaitForCount(kOldFrames + 2, kWaitMs));
+    ASSERT_TRUE(recorder.frames.WaitForCount(2, kWaitMs));
+    ASSERT_TRUE(recorder.replaced.WaitForCount(1, kWaitMs));
 
-    std::vector<std::string> expected(kOldFrames, "old");
-    expected.push_back("renewed");
-    expected.push_back("new");
-    EXPECT_EQ(events.Values(), expected);
+    const Lyra::ConnectionNumber old = recorder.frames.Values()[0].second;
+    EXPECT_THAT(recorder.frames.Values(), ElementsAre(Numbered{"old", old}, Numbered{"new", old + 1}));
+    EXPECT_THAT(recorder.replaced.Values(), ElementsAre(old + 1));
     EXPECT_THAT(states_.Values(), ElementsAre(kTrying, kConnected));
 }
 
@@ -239,6 +276,25 @@ protected:
     LY_SCHEDULINGMODE SchedulingMode() const override { return LY_SCHEDULINGMODE_USERFRAME; }
 };
 
+// The replacement waits for the application's frame; the new connection
+// is read without it.
+TEST_F(UserFrameTransportTest, NewConnectionIsReadBeforeItsReplacementIsDelivered) {
+    ReplacementRecorder recorder(*layer_);
+    layer_->Start();
+    ASSERT_TRUE(Await(states_, [](const std::vector<LY_CONNECTIONSTATE>& seen) { return seen.size() == 2; }));
+    const auto first = engine_.WaitForConnection(0, kWaitMs);
+    ASSERT_TRUE(first);
+    first->Drop();
+    const auto second = engine_.WaitForConnection(1, kWaitMs);
+    ASSERT_TRUE(second);
+    ASSERT_TRUE(second->SendFrame(BytesOf("new")));
+    EXPECT_TRUE(recorder.frames.WaitForCount(1, kWaitMs)) << "the new connection waits for the application";
+    EXPECT_THAT(recorder.replaced.Values(), ::testing::IsEmpty());
+    EXPECT_TRUE(
+        Await(recorder.replaced, [](const std::vector<Lyra::ConnectionNumber>& seen) { return !seen.empty(); }));
+    EXPECT_THAT(states_.Values(), ElementsAre(kTrying, kConnected));
+}
+
 TEST_F(UserFrameTransportTest, ShutdownRunsTheDeliveryItWaitsFor) {
     layer_->Start();
     // State changes reach the handlers only through this thread.
@@ -252,6 +308,27 @@ TEST_F(UserFrameTransportTest, ShutdownRunsTheDeliveryItWaitsFor) {
     layer_->Shutdown();
     EXPECT_LT(Now() - started, Lyra::LY_STATE_DELIVERY_WAIT_MS / 2.0);
     EXPECT_THAT(states_.Values(), ElementsAre(kTrying, kConnected, kDisconnected));
+}
+
+class CustomTransportTest : public TransportTest {
+protected:
+    LY_SCHEDULINGMODE SchedulingMode() const override { return LY_SCHEDULINGMODE_CUSTOM; }
+};
+
+// The application holds its jobs back: the stop gives up waiting, says
+// what becomes of the changes, and they do reach the handlers later.
+TEST_F(CustomTransportTest, ChangesNotDeliveredInTimeFollowWhenTheJobsRun) {
+    engine_.Stop();
+    layer_->Start();
+    ASSERT_TRUE(states_.WaitFor({kTrying}, kWaitMs));
+    jobs_->Hold();
+    layer_->Shutdown();
+    EXPECT_TRUE(Logged(LY_LOGLEVEL_WARNING, "TransportLayer",
+                       "Connection state changes were not delivered in time; they reach the handlers when the "
+                       "scheduled jobs run."));
+    EXPECT_THAT(states_.Values(), ElementsAre(kTrying));
+    jobs_->Resume();
+    EXPECT_TRUE(states_.WaitFor({kTrying, kDisconnected}, kWaitMs));
 }
 
 class SchedulingModeTest : public TransportTest, public ::testing::WithParamInterface<LY_SCHEDULINGMODE> {

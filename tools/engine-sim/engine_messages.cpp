@@ -43,11 +43,12 @@ std::optional<ClientMessage> EngineMessages::Decode(const Bytes& payload) const 
     }
 }
 
-Bytes EngineMessages::Response(int requestId, int result, const Lyra::IInteractionObject* data) const {
+Bytes EngineMessages::Response(int requestId, int result, const Lyra::IInteractionObject* data,
+                               LY_INTERACTIONOBJECTTYPE type) const {
     auto body = context_->CreatePropertyBag();
     Lyra::FindOrCreateProperty(*body, "Result").SetIntegerValue(result);
     if (data != nullptr) {
-        Lyra::FindOrCreateProperty(*body, "Type").SetIntegerValue(LY_INTERACTIONOBJECTTYPE_PROPERTYBAG);
+        Lyra::FindOrCreateProperty(*body, "Type").SetIntegerValue(type);
         auto copy = context_->CreatePropertyBag();
         Lyra::CopyProperties(*data, *copy);
         Lyra::SetObjectProperty(*body, "Data", copy);
@@ -57,28 +58,36 @@ Bytes EngineMessages::Response(int requestId, int result, const Lyra::IInteracti
 
 Bytes EngineMessages::Unsolicited(LY_MESSAGETYPE messageType, int serialNumber, int id,
                                   const MessageContent& content) const {
-    auto body = context_->CreatePropertyBag();
-    Lyra::FindOrCreateProperty(*body, "Id").SetIntegerValue(id);
+    std::shared_ptr<Lyra::IInteractionObject> body = context_->CreatePropertyBag();
     if (content.data) {
         Lyra::FindOrCreateProperty(*body, "Type").SetIntegerValue(content.type);
         Lyra::SetObjectProperty(*body, "Data", content.data);
     } else if (messageType == LY_MESSAGETYPE_NOTIFICATION) {
-        Lyra::FindOrCreateProperty(*body, "Type").SetIntegerValue(LY_INTERACTIONOBJECTTYPE_NOTIFICATION);
-        Lyra::SetObjectProperty(*body, "Data", StateChanged(id));
+        auto value = context_->CreatePropertyBag();
+        Lyra::FindOrCreateProperty(*value, "Id").SetIntegerValue(id);
+        auto state = context_->CreatePropertyBag();
+        Lyra::SetStringProperty(*state, "StatePath", kNotifiedStatePath);
+        Lyra::SetObjectProperty(*state, "Data", value);
+        body = NotificationBody(state);
     }
+    Lyra::FindOrCreateProperty(*body, "Id").SetIntegerValue(id);
     return Serialize(messageType, "SerialNumber", serialNumber, body);
 }
 
-std::shared_ptr<Lyra::IInteractionObject> EngineMessages::StateChanged(int id) const {
-    auto value = context_->CreatePropertyBag();
-    Lyra::FindOrCreateProperty(*value, "Id").SetIntegerValue(id);
-    auto state = context_->CreatePropertyBag();
-    Lyra::SetStringProperty(*state, "StatePath", kNotifiedStatePath);
-    Lyra::SetObjectProperty(*state, "Data", value);
+Bytes EngineMessages::StateChanged(int serialNumber, const std::shared_ptr<Lyra::IInteractionObject>& stateBag) const {
+    return Serialize(LY_MESSAGETYPE_NOTIFICATION, "SerialNumber", serialNumber, NotificationBody(stateBag));
+}
+
+// Body {"Type": 10, "Data": {"NotificationType": 1, "Data": the state bag}}.
+std::shared_ptr<Lyra::IInteractionObject> EngineMessages::NotificationBody(
+    const std::shared_ptr<Lyra::IInteractionObject>& state) const {
     auto notification = context_->CreatePropertyBag();
     Lyra::FindOrCreateProperty(*notification, "NotificationType").SetIntegerValue(LY_NOTIFICATIONTYPE_STATECHANGED);
     Lyra::SetObjectProperty(*notification, "Data", state);
-    return notification;
+    auto body = context_->CreatePropertyBag();
+    Lyra::FindOrCreateProperty(*body, "Type").SetIntegerValue(LY_INTERACTIONOBJECTTYPE_NOTIFICATION);
+    Lyra::SetObjectProperty(*body, "Data", notification);
+    return body;
 }
 
 MessageContent EngineMessages::Query(const QueryContent& query) const {

@@ -48,8 +48,9 @@ public:
     std::optional<ClientMessage> Decode(const Bytes& payload) const;
 
     // "Metadata" {"RequestId"}; body {"Result"}, and with data also "Type"
-    // (a property bag, 7) and "Data", a copy of data's properties.
-    Bytes Response(int requestId, int result, const Lyra::IInteractionObject* data) const;
+    // (a property bag, 7, unless said) and "Data", a copy of data's properties.
+    Bytes Response(int requestId, int result, const Lyra::IInteractionObject* data,
+                   LY_INTERACTIONOBJECTTYPE type = LY_INTERACTIONOBJECTTYPE_PROPERTYBAG) const;
 
     // A query, event or notification: "Metadata" {"SerialNumber"}, body
     // {"Id"} (this simulator's own count of that type, for whoever watches)
@@ -67,10 +68,14 @@ public:
     // 1, and for every third event an activatable one.
     MessageContent Event(int id, const CommittedInteractor& interactor) const;
 
+    // A state-changed notification holding that state bag.
+    Bytes StateChanged(int serialNumber, const std::shared_ptr<Lyra::IInteractionObject>& stateBag) const;
+
     static constexpr const char* kNotifiedStatePath = "simulator.notification";
 
 private:
-    std::shared_ptr<Lyra::IInteractionObject> StateChanged(int id) const;
+    std::shared_ptr<Lyra::IInteractionObject> NotificationBody(
+        const std::shared_ptr<Lyra::IInteractionObject>& stateBag) const;
 
     Bytes Serialize(LY_MESSAGETYPE messageType, const char* numberName, int number,
                     const std::shared_ptr<Lyra::IInteractionObject>& body) const;

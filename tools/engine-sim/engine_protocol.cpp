@@ -32,10 +32,13 @@ struct EngineProtocol::Session {
     std::map<LY_MESSAGETYPE, int> nextId;
     // The interactors of the newest commit, which events go to.
     std::vector<CommittedInteractor> committedInteractors;
+    // The state paths this connection observes (commands 4 and 5).
+    std::mutex observedLock;
+    std::set<std::string> observed;
 };
 
 EngineProtocol::EngineProtocol(EngineSimulator& engine, std::shared_ptr<Lyra::IContext> context, Observer observer)
-    : engine_(engine), messages_(std::move(context)), observer_(std::move(observer)) {
+    : engine_(engine), messages_(context), state_(context), observer_(std::move(observer)) {
     sender_ = std::thread([this] { RunSender(); });
     engine_.SetConnectionObserver([this](const std::shared_ptr<SimConnection>& connection,
                                          const std::string& clientId) { OnConnection(connection, clientId); });
@@ -130,11 +133,7 @@ void EngineProtocol::OnFrame(const std::shared_ptr<Session>& session, SimConnect
         session->committedInteractors = request.snapshot->interactors;
     }
     if (request.result) {
-        // A commit is answered with its result alone, as the engine does;
-        // other commands get a copy of their data back.
-        const bool echo = message->commandType != LY_COMMANDTYPE_COMMITSNAPSHOT;
-        const Bytes response =
-            messages_.Response(message->requestId, *request.result, echo ? message->data.get() : nullptr);
+        const Bytes response = Answer(*session, *message, *request.result);
         request.responseSize = response.size();
         connection.SendFrame(response);
     }
@@ -154,6 +153,55 @@ void EngineProtocol::OnFrame(const std::shared_ptr<Session>& session, SimConnect
     }
     if (observer_.request) observer_.request(request);
     if (greet) Greet(session);
+    if (message->commandType == LY_COMMANDTYPE_SETSTATE && request.result == LY_RESULT_OK && message->data) {
+        if (const auto path = state_.Write(*message->data)) AnnounceState(*path);
+    }
+}
+
+// A read answers with the state bag of the path; every other request
+// gets its own data back.
+Bytes EngineProtocol::Answer(Session& session, const ClientMessage& message, int result) {
+    const std::string path = TextOf(message.data, "StatePath");
+    if (message.commandType == LY_COMMANDTYPE_GETSTATE && result == LY_RESULT_OK) {
+        return messages_.Response(message.requestId, result, state_.Read(path).get(),
+                                  LY_INTERACTIONOBJECTTYPE_STATEBAG);
+    }
+    if (message.commandType == LY_COMMANDTYPE_REGISTERSTATEOBSERVER) {
+        std::lock_guard lock(session.observedLock);
+        session.observed.insert(path);
+    } else if (message.commandType == LY_COMMANDTYPE_UNREGISTERSTATEOBSERVER) {
+        std::lock_guard lock(session.observedLock);
+        session.observed.erase(path);
+    }
+    // A commit is answered with its result alone, as the engine does; other
+    // commands get a copy of their data back.
+    const bool echo = message.commandType != LY_COMMANDTYPE_COMMITSNAPSHOT;
+    return messages_.Response(message.requestId, result, echo ? message.data.get() : nullptr);
+}
+
+// One notification of the path's new state to each connection observing it.
+void EngineProtocol::AnnounceState(const std::string& path) {
+    std::vector<std::shared_ptr<Session>> sessions;
+    {
+        std::lock_guard lock(mutex_);
+        sessions = sessions_;
+    }
+    const auto state = state_.Read(path);
+    for (const auto& session : sessions) {
+        bool observes = false;
+        {
+            std::lock_guard lock(session->observedLock);
+            for (const std::string& observed : session->observed) observes |= EngineState::Concerns(path, observed);
+        }
+        if (observes) SendOrdered(*session, [&](int serial) { return messages_.StateChanged(serial, state); });
+    }
+}
+
+void EngineProtocol::SendOrdered(Session& session, const std::function<Bytes(int serialNumber)>& frame) {
+    const auto connection = session.connection.lock();
+    if (!connection) return;
+    std::lock_guard lock(session.sendLock);
+    if (connection->SendFrame(frame(session.nextOrderedSerial))) ++session.nextOrderedSerial;
 }
 
 std::optional<int> EngineProtocol::ResultFor(int commandType) const {
@@ -227,7 +275,11 @@ MessageContent EngineProtocol::ContentFor(const Session& session, LY_MESSAGETYPE
     }
     if (messageType != LY_MESSAGETYPE_EVENT) return {};
     const auto& targets = session.committedInteractors;
-    if (targets.empty()) return messages_.Event(id, CommittedInteractor{"none"});
+    if (targets.empty()) {
+        CommittedInteractor none;
+        none.id = "none";
+        return messages_.Event(id, none);
+    }
     return messages_.Event(id, targets[static_cast<size_t>(id - 1) % targets.size()]);
 }
 

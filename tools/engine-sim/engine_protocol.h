@@ -1,6 +1,8 @@
 // The engine's behaviour on the message pipes: it answers every request,
-// remembers the query handlers that register, and sends queries, events
-// and notifications that each connection numbers from 1.
+// remembers the query handlers that register, keeps a state tree that
+// clients read and write, and sends queries, events and notifications that
+// each connection numbers from 1; a written state is announced to every
+// connection that observes it.
 #pragma once
 
 #include <atomic>
@@ -19,6 +21,7 @@
 
 #include "tools/engine-sim/engine_messages.h"
 #include "tools/engine-sim/engine_simulator.h"
+#include "tools/engine-sim/engine_state.h"
 
 namespace LyraSim {
 
@@ -93,6 +96,10 @@ private:
 
     void OnConnection(const std::shared_ptr<SimConnection>& connection, const std::string& clientId);
     void OnFrame(const std::shared_ptr<Session>& session, SimConnection& connection, const Bytes& payload);
+    // The response to a request, after what it asks of the state is done.
+    Bytes Answer(Session& session, const ClientMessage& message, int result);
+    void AnnounceState(const std::string& path);
+    void SendOrdered(Session& session, const std::function<Bytes(int serialNumber)>& frame);
     std::optional<int> ResultFor(int commandType) const;
     void Greet(const std::shared_ptr<Session>& session);
     void Queue(const std::shared_ptr<Session>& session, LY_MESSAGETYPE messageType, uint32_t count);
@@ -102,6 +109,7 @@ private:
 
     EngineSimulator& engine_;
     const EngineMessages messages_;
+    EngineState state_;
     const Observer observer_;
 
     mutable std::mutex mutex_;

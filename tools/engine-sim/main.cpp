@@ -1,5 +1,7 @@
 // lyra-engine-sim: a stand-in for the engine. It serves the connector pipe
-// of this session, answers every request on the message pipes and sends
+// of this session, answers every request on the message pipes, keeps the
+// state that clients write and read (commands 2 and 3), announces a written
+// state to the connections observing it (commands 4 and 5), and sends
 // queries, events and notifications, until its standard input ends.
 //   --version TEXT        the GET_VERSION answer (default 1)
 //   --minor-version TEXT  the GET_MINORVERSION answer (default 3)
