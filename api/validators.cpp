@@ -66,6 +66,11 @@ int32_t CheckNotLessThan(int32_t value, int32_t minimum, const char* functionNam
     return value;
 }
 
+int32_t CheckGreaterThan(int32_t value, int32_t minimum, const char* functionName, const char* parameterName) {
+    if (value <= minimum) ThrowLessThan(value, minimum, functionName, parameterName);
+    return value;
+}
+
 namespace {
 void CheckHandleAlive(const void* handle, const char* functionName, const char* parameterName, const char* typeName) {
     if (handle == nullptr) {

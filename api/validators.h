@@ -28,6 +28,9 @@ double CheckNotLessThan(double value, double minimum, bool allowEqual, const cha
                         const char* parameterName);
 // The same test for counts, which are written as integers in the detail.
 int32_t CheckNotLessThan(int32_t value, int32_t minimum, const char* functionName, const char* parameterName);
+// A count that must exceed the minimum; its failure names the minimum with
+// the same text.
+int32_t CheckGreaterThan(int32_t value, int32_t minimum, const char* functionName, const char* parameterName);
 
 template <class H>
 H* CheckEmptyOutHandle(H* outHandle, const char* functionName, const char* parameterName) {

@@ -1,5 +1,6 @@
 // Building and committing snapshots of 1, 100 and 1000 interactors, each
-// with rectangular bounds, through the shared library connected to
+// with rectangular bounds and two behaviors (gaze-aware and activatable,
+// with their parameters), through the shared library connected to
 // lyra-engine-sim in a process of its own: the processor time that the
 // application's thread spends from the first call to the commit's return,
 // and the allocations it makes meanwhile, per interactor, side by side in
@@ -44,6 +45,8 @@ double ThreadSeconds() {
 }
 
 constexpr int kSizes[] = {1, 100, 1000};
+constexpr LY_GAZEAWAREPARAMS kGazeAware{1, 100.0};
+constexpr LY_ACTIVATABLEPARAMS kActivatable{LY_TRUE, LY_FALSE};
 
 std::unique_ptr<LyraBench::LibraryRoad> g_road;
 std::vector<std::string> g_ids;
@@ -64,7 +67,9 @@ bool BuildAndCommit(int count) {
         LY_HANDLE interactor = LY_EMPTY_HANDLE;
         built = lyCreateRectangularInteractor(snapshot, &interactor, g_ids[static_cast<size_t>(i)].c_str(), &bounds,
                                               "_RootId", "main-window") == LY_RESULT_OK;
-        if (built) lyReleaseObject(&interactor);
+        built = built && lyCreateGazeAwareBehavior(interactor, &kGazeAware) == LY_RESULT_OK &&
+                lyCreateActivatableBehavior(interactor, &kActivatable) == LY_RESULT_OK;
+        if (interactor != LY_EMPTY_HANDLE) lyReleaseObject(&interactor);
     }
     built = built && g_road->CommitSnapshot(snapshot);
     lyReleaseObject(&snapshot);
@@ -105,7 +110,7 @@ BENCHMARK(BuildAndCommitSnapshot)->Arg(1)->Arg(100)->Arg(1000)->UseManualTime()-
 void PrintPerInteractor(const LyraBench::Figures&) {
     if (g_results.empty()) return;
     std::printf(
-        "\nbuilding and committing a snapshot, per interactor (rectangular bounds each),\n"
+        "\nbuilding and committing a snapshot, per interactor (rectangular bounds and two behaviors each),\n"
         "on the application's thread:\n");
     std::printf("  %12s %16s %18s\n", "interactors", "CPU time", "allocations");
     for (const auto& [count, result] : g_results) {

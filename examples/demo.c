@@ -79,27 +79,22 @@ static void OnSnapshotCommitted(LY_CONSTHANDLE hAsyncData, void* userParam) {
     printf("<- snapshot for query #%d committed: result %d\n", (int)(intptr_t)userParam, (int)ResultOf(hAsyncData));
 }
 
-/* A string property of an object into buffer; "?" when there is none. */
-static const char* TextOf(LY_CONSTHANDLE object, const char* name, char* buffer, int size) {
-    lyProperty* property = NULL;
-    if (lyGetProperty(object, &property, name) != LY_RESULT_OK ||
-        lyGetPropertyValueAsString(property, buffer, &size) != LY_RESULT_OK) {
-        return "?";
-    }
-    return buffer;
-}
-
 /* The application's answer: a panel over the queried region, in the first
- * window the query names, with three buttons along its top. */
+ * window the query names, that follows the gaze point, with three buttons
+ * along its top that are gaze-aware and can be activated. */
 static int AddInteractors(LY_HANDLE snapshot, const LY_RECT* region, const char* windowId) {
     LY_HANDLE interactor = LY_EMPTY_HANDLE;
     LY_RECT panel = *region;
     char id[32];
     int i;
     int added = 0;
+    const LY_GAZEPOINTDATAPARAMS gazePoint = {1};
+    const LY_GAZEAWAREPARAMS gazeAware = {1, 100.0};
+    const LY_ACTIVATABLEPARAMS activatable = {LY_TRUE, LY_FALSE};
     if (lyCreateRectangularInteractor(snapshot, &interactor, "panel", &panel, "_RootId", windowId) != LY_RESULT_OK) {
         return 0;
     }
+    lyCreateGazePointDataBehavior(interactor, &gazePoint);
     lyReleaseObject(&interactor);
     ++added;
     for (i = 0; i < 3; ++i) {
@@ -110,6 +105,8 @@ static int AddInteractors(LY_HANDLE snapshot, const LY_RECT* region, const char*
             continue;
         }
         lySetInteractorZ(interactor, 1.0);
+        lyCreateGazeAwareBehavior(interactor, &gazeAware);
+        lyCreateActivatableBehavior(interactor, &activatable);
         lyReleaseObject(&interactor);
         ++added;
     }
@@ -148,39 +145,44 @@ static void OnQuery(LY_CONSTHANDLE hAsyncData, void* userParam) {
     lyReleaseObject(&query);
 }
 
-/* The event's interactor and the types of its behaviors. */
+/* The event's interactor, the types of its behaviors, and what the gaze-aware and gaze-point behaviors report. */
 static void OnEvent(LY_CONSTHANDLE hAsyncData, void* userParam) {
     Demo* demo = (Demo*)userParam;
     LY_HANDLE event = LY_EMPTY_HANDLE;
-    LY_HANDLE behaviors = LY_EMPTY_HANDLE;
-    lyProperty* property = NULL;
-    lyProperty* entries[8];
+    LY_HANDLE behaviors[8];
+    LY_HANDLE behavior = LY_EMPTY_HANDLE;
+    LY_GAZEAWAREEVENTPARAMS gazeAware;
+    LY_GAZEPOINTDATAEVENTPARAMS gazePoint;
+    LY_BEHAVIORTYPE behaviorType;
     int count = 8;
     int i;
-    char interactorId[128];
+    char interactorId[128] = "?";
+    int size = sizeof interactorId;
     ++demo->events;
     if (lyGetAsyncDataContent(hAsyncData, &event) != LY_RESULT_OK) {
         printf("<- event #%d without content\n", IdOf(hAsyncData));
         return;
     }
-    printf("<- event #%d for interactor %s, behaviors", IdOf(hAsyncData),
-           TextOf(event, "InteractorId", interactorId, sizeof interactorId));
-    if (lyGetProperty(event, &property, "Behaviors") == LY_RESULT_OK &&
-        lyGetPropertyValueAsObject(property, &behaviors) == LY_RESULT_OK &&
-        lyGetProperties(behaviors, entries, &count) == LY_RESULT_OK) {
-        for (i = 0; i < count; ++i) {
-            LY_HANDLE behavior = LY_EMPTY_HANDLE;
-            int behaviorType = 0;
-            if (lyGetPropertyValueAsObject(entries[i], &behavior) != LY_RESULT_OK) continue;
-            if (lyGetProperty(behavior, &property, "BehaviorType") == LY_RESULT_OK &&
-                lyGetPropertyValueAsInteger(property, &behaviorType) == LY_RESULT_OK) {
-                printf(" %d", behaviorType);
-            }
-            lyReleaseObject(&behavior);
+    lyGetEventInteractorId(event, interactorId, &size);
+    printf("<- event #%d for interactor %s, behaviors", IdOf(hAsyncData), interactorId);
+    if (lyGetEventBehaviors(event, behaviors, &count) != LY_RESULT_OK) count = 0;
+    for (i = 0; i < count; ++i) {
+        if (lyGetBehaviorType(behaviors[i], &behaviorType) == LY_RESULT_OK) printf(" %d", (int)behaviorType);
+        lyReleaseObject(&behaviors[i]);
+    }
+    if (lyGetEventBehavior(event, &behavior, LY_BEHAVIORTYPE_GAZEAWARE) == LY_RESULT_OK) {
+        if (lyGetGazeAwareBehaviorEventParams(behavior, &gazeAware) == LY_RESULT_OK) {
+            printf(", gaze-aware: %s", gazeAware.HasGaze ? "has gaze" : "no gaze");
         }
+        lyReleaseObject(&behavior);
+    }
+    if (lyGetEventBehavior(event, &behavior, LY_BEHAVIORTYPE_GAZEPOINTDATA) == LY_RESULT_OK) {
+        if (lyGetGazePointDataEventParams(behavior, &gazePoint) == LY_RESULT_OK) {
+            printf(", gaze point: %g,%g at %g", gazePoint.X, gazePoint.Y, gazePoint.Timestamp);
+        }
+        lyReleaseObject(&behavior);
     }
     printf("\n");
-    if (behaviors != LY_EMPTY_HANDLE) lyReleaseObject(&behaviors);
     lyReleaseObject(&event);
 }
 

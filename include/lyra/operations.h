@@ -109,6 +109,11 @@ LY_OPERATION(GetQueryBounds, (LY_CONSTHANDLE hQuery, LY_HANDLE* phBounds))
 LY_OPERATION(GetQueryWindowIdCount, (LY_CONSTHANDLE hQuery, int* pWindowIdsCount))
 LY_OPERATION(GetQueryWindowId, (LY_CONSTHANDLE hQuery, int windowIdIndex, char* pWindowId, int* pWindowIdSize))
 
+/* Interaction events */
+LY_OPERATION(GetEventInteractorId, (LY_CONSTHANDLE hEvent, char* pInteractorId, int* pInteractorIdSize))
+LY_OPERATION(GetEventBehavior, (LY_CONSTHANDLE hEvent, LY_HANDLE* phBehavior, LY_BEHAVIORTYPE behaviorType))
+LY_OPERATION(GetEventBehaviors, (LY_CONSTHANDLE hEvent, LY_HANDLE* phBehaviors, int* pBehaviorsSize))
+
 /* Interactors */
 LY_OPERATION(GetInteractorId, (LY_CONSTHANDLE hInteractor, char* pInteractorId, int* pInteractorIdSize))
 LY_OPERATION(GetInteractorParentId,
@@ -124,6 +129,29 @@ LY_OPERATION(GetInteractorDeleted, (LY_CONSTHANDLE hInteractor, LY_BOOL* pDelete
 LY_OPERATION(CreateInteractorBounds, (LY_HANDLE hInteractor, LY_HANDLE* phBounds, LY_BOUNDSTYPE boundsType))
 LY_OPERATION(DeleteInteractorBounds, (LY_HANDLE hInteractor))
 LY_OPERATION(GetInteractorBounds, (LY_CONSTHANDLE hInteractor, LY_HANDLE* phBounds))
+
+/* Masks */
+LY_OPERATION(CreateMask, (LY_HANDLE hInteractor, LY_HANDLE* phMask, LY_MASKTYPE maskType, int columnCount,
+                          int rowCount, const unsigned char* pData))
+LY_OPERATION(RemoveMask, (LY_HANDLE hInteractor))
+LY_OPERATION(GetMask, (LY_CONSTHANDLE hInteractor, LY_HANDLE* phMask))
+LY_OPERATION(GetMaskData, (LY_CONSTHANDLE hMask, int* pColumnCount, int* pRowCount, unsigned char* pData,
+                           int* pDataSize))
+LY_OPERATION(SetMaskBounds, (LY_HANDLE hInteractor, const LY_RECT* pBounds))
+LY_OPERATION(ClearMaskBounds, (LY_HANDLE hInteractor))
+LY_OPERATION(GetMaskBounds, (LY_CONSTHANDLE hInteractor, LY_RECT* pBounds))
+
+/* Interactor behaviors */
+LY_OPERATION(CreateInteractorBehavior, (LY_HANDLE hInteractor, LY_HANDLE* phBehavior, LY_BEHAVIORTYPE behaviorType))
+LY_OPERATION(RemoveInteractorBehavior, (LY_HANDLE hInteractor, LY_BEHAVIORTYPE behaviorType))
+LY_OPERATION(GetInteractorBehavior,
+             (LY_CONSTHANDLE hInteractor, LY_HANDLE* phBehavior, LY_BEHAVIORTYPE behaviorType))
+LY_OPERATION(GetInteractorBehaviors, (LY_CONSTHANDLE hInteractor, LY_HANDLE* phBehaviors, int* pBehaviorsSize))
+LY_OPERATION(CreateActivatableBehavior, (LY_HANDLE hInteractor, const LY_ACTIVATABLEPARAMS* pParams))
+LY_OPERATION(CreatePannableBehavior, (LY_HANDLE hInteractor, const LY_PANNABLEPARAMS* pParams))
+LY_OPERATION(CreateGazePointDataBehavior, (LY_HANDLE hInteractor, const LY_GAZEPOINTDATAPARAMS* pParams))
+LY_OPERATION(CreateFixationDataBehavior, (LY_HANDLE hInteractor, const LY_FIXATIONDATAPARAMS* pParams))
+LY_OPERATION(CreateGazeAwareBehavior, (LY_HANDLE hInteractor, const LY_GAZEAWAREPARAMS* pParams))
 
 /* Snapshots */
 LY_OPERATION(CreateSnapshot, (lyContext* hContext, LY_HANDLE* phSnapshot))

@@ -109,23 +109,51 @@ MessageContent EngineMessages::Query(const QueryContent& query) const {
     return {LY_INTERACTIONOBJECTTYPE_QUERY, data};
 }
 
-MessageContent EngineMessages::Event(int id, const std::string& interactorId) const {
+MessageContent EngineMessages::Event(int id, const CommittedInteractor& interactor) const {
     auto behaviors = Lyra::PropertyBag::Create(context_, LY_PROPERTYBAGTYPE_ARRAY, true);
     const auto add = [&](const std::shared_ptr<Lyra::IInteractionObject>& behavior) {
-        behaviors->CreateProperty("", LY_PROPERTYFLAG_NONE)->SetObjectValue(behavior);
+        if (behavior) behaviors->CreateProperty("", LY_PROPERTYFLAG_NONE)->SetObjectValue(behavior);
     };
-    add(Behavior(LY_BEHAVIORTYPE_GAZEAWARE, "HasGaze", id % 2));
-    if (id % 3 == 0) add(Behavior(LY_BEHAVIORTYPE_ACTIVATABLE, "ActivatableEventType", 1));
+    if (interactor.behaviorTypes.empty()) {
+        add(Behavior(LY_BEHAVIORTYPE_GAZEAWARE, {{"HasGaze", id % 2}}));
+        if (id % 3 == 0) add(Behavior(LY_BEHAVIORTYPE_ACTIVATABLE, {{"ActivatableEventType", 1}}));
+    }
+    for (const int type : interactor.behaviorTypes) add(EventBehavior(type, id));
     auto data = context_->CreatePropertyBag();
-    Lyra::SetStringProperty(*data, "InteractorId", interactorId);
+    Lyra::SetStringProperty(*data, "InteractorId", interactor.id);
     Lyra::SetObjectProperty(*data, "Behaviors", behaviors);
     return {LY_INTERACTIONOBJECTTYPE_EVENT, data};
 }
 
-std::shared_ptr<Lyra::IInteractionObject> EngineMessages::Behavior(LY_BEHAVIORTYPE type, const char* name,
-                                                                   int value) const {
+// Types the engine sends no event data for get none here either.
+std::shared_ptr<Lyra::IInteractionObject> EngineMessages::EventBehavior(int type, int id) const {
+    const double time = 1000.0 + id;
+    switch (type) {
+        case LY_BEHAVIORTYPE_GAZEPOINTDATA:
+            return Behavior(type, {{"GazePointDataMode", 1}}, {{"Timestamp", time}, {"X", 10.0 * id}, {"Y", 20.5}});
+        case LY_BEHAVIORTYPE_GAZEAWARE:
+            return Behavior(type, {{"HasGaze", id % 2}});
+        case LY_BEHAVIORTYPE_ACTIVATABLE:
+            return Behavior(type, {{"ActivatableEventType", LY_ACTIVATABLEEVENTTYPE_ACTIVATIONFOCUSCHANGED},
+                                   {"HasTentativeActivationFocus", id % 2},
+                                   {"HasActivationFocus", 1 - id % 2}});
+        case LY_BEHAVIORTYPE_PANNABLE:
+            return Behavior(type, {{"PannableEventType", LY_PANNABLEEVENTTYPE_PAN}},
+                            {{"PanVelocityX", 1.5 * id}, {"PanVelocityY", -2.0}});
+        case LY_BEHAVIORTYPE_FIXATIONDATA:
+            return Behavior(type, {{"FixationDataEventType", 1 + id % 3}, {"FixationDataMode", 1}},
+                            {{"Timestamp", time}, {"X", 5.0 * id}, {"Y", 7.25}});
+        default:
+            return nullptr;
+    }
+}
+
+std::shared_ptr<Lyra::IInteractionObject> EngineMessages::Behavior(
+    int type, std::initializer_list<std::pair<const char*, int>> integers,
+    std::initializer_list<std::pair<const char*, double>> reals) const {
     auto parameters = context_->CreatePropertyBag();
-    Lyra::FindOrCreateProperty(*parameters, name).SetIntegerValue(value);
+    for (const auto& [name, value] : integers) Lyra::FindOrCreateProperty(*parameters, name).SetIntegerValue(value);
+    for (const auto& [name, value] : reals) Lyra::SetRealProperty(*parameters, name, value);
     auto behavior = context_->CreatePropertyBag();
     Lyra::FindOrCreateProperty(*behavior, "BehaviorType").SetIntegerValue(type);
     Lyra::SetObjectProperty(*behavior, "Data", parameters);

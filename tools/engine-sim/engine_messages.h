@@ -2,9 +2,11 @@
 // what a client frame says, and the frames the engine writes.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lyra/client.hpp"
@@ -59,9 +61,12 @@ public:
 
     // A query: "Bounds" (rectangular) and the list "WindowIds".
     MessageContent Query(const QueryContent& query) const;
-    // An event for that interactor: a gaze-aware behavior whose "HasGaze"
-    // alternates from 1, and for every third event an activatable one.
-    MessageContent Event(int id, const std::string& interactorId) const;
+    // An event for that interactor, with one behavior for each behavior it
+    // was committed with, carrying that kind's event data as the engine
+    // sends it (values derived from the event's id). One committed without
+    // behaviors gets a gaze-aware behavior whose "HasGaze" alternates from
+    // 1, and for every third event an activatable one.
+    MessageContent Event(int id, const CommittedInteractor& interactor) const;
 
     // A state-changed notification holding that state bag.
     Bytes StateChanged(int serialNumber, const std::shared_ptr<Lyra::IInteractionObject>& stateBag) const;
@@ -74,7 +79,11 @@ private:
 
     Bytes Serialize(LY_MESSAGETYPE messageType, const char* numberName, int number,
                     const std::shared_ptr<Lyra::IInteractionObject>& body) const;
-    std::shared_ptr<Lyra::IInteractionObject> Behavior(LY_BEHAVIORTYPE type, const char* name, int value) const;
+    // A behavior of that type whose "Data" holds those integers and reals.
+    std::shared_ptr<Lyra::IInteractionObject> Behavior(
+        int type, std::initializer_list<std::pair<const char*, int>> integers,
+        std::initializer_list<std::pair<const char*, double>> reals = {}) const;
+    std::shared_ptr<Lyra::IInteractionObject> EventBehavior(int type, int id) const;
 
     std::shared_ptr<Lyra::IContext> context_;
 };

@@ -31,7 +31,7 @@ struct EngineProtocol::Session {
     // "Id" of each message type's bodies, from 1.
     std::map<LY_MESSAGETYPE, int> nextId;
     // The interactors of the newest commit, which events go to.
-    std::vector<std::string> committedInteractors;
+    std::vector<CommittedInteractor> committedInteractors;
     // The state paths this connection observes (commands 4 and 5).
     std::mutex observedLock;
     std::set<std::string> observed;
@@ -130,10 +130,7 @@ void EngineProtocol::OnFrame(const std::shared_ptr<Session>& session, SimConnect
     if (message->commandType == LY_COMMANDTYPE_COMMITSNAPSHOT && message->data) {
         request.snapshot = ReadCommittedSnapshot(*message->data);
         std::lock_guard lock(session->sendLock);
-        session->committedInteractors.clear();
-        for (const auto& interactor : request.snapshot->interactors) {
-            session->committedInteractors.push_back(interactor.id);
-        }
+        session->committedInteractors = request.snapshot->interactors;
     }
     if (request.result) {
         const Bytes response = Answer(*session, *message, *request.result);
@@ -278,7 +275,12 @@ MessageContent EngineProtocol::ContentFor(const Session& session, LY_MESSAGETYPE
     }
     if (messageType != LY_MESSAGETYPE_EVENT) return {};
     const auto& targets = session.committedInteractors;
-    return messages_.Event(id, targets.empty() ? "none" : targets[static_cast<size_t>(id - 1) % targets.size()]);
+    if (targets.empty()) {
+        CommittedInteractor none;
+        none.id = "none";
+        return messages_.Event(id, none);
+    }
+    return messages_.Event(id, targets[static_cast<size_t>(id - 1) % targets.size()]);
 }
 
 }  // namespace LyraSim
