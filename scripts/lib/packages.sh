@@ -22,6 +22,9 @@ ensure_packages() {
 LYRA_BUILD_PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev googletest libbenchmark-dev
                      libconcurrentqueue-dev binutils libmsgpack-cxx-dev)
 
+# What scripts/check-install needs beyond a build: pkg-config.
+LYRA_INSTALL_CHECK_PACKAGES=(pkgconf)
+
 # The packages the Windows build and its test run under Wine need.
 LYRA_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine64 googletest)
 
