@@ -12,15 +12,23 @@ namespace LyraBench {
 
 // A bound that a figure must stay within, as the table writes it.
 struct Goal {
-    bool atMost;
+    const char* words;
     double limit;
     const char* unit;
+    bool (*holds)(double figure, double limit);
 
-    bool MetBy(double figure) const { return atMost ? figure <= limit : figure >= limit; }
+    bool MetBy(double figure) const { return holds(figure, limit); }
 };
 
-inline Goal AtMost(double limit, const char* unit) { return {true, limit, unit}; }
-inline Goal AtLeast(double limit, const char* unit) { return {false, limit, unit}; }
+inline Goal AtMost(double limit, const char* unit) {
+    return {"at most", limit, unit, [](double figure, double bound) { return figure <= bound; }};
+}
+inline Goal AtLeast(double limit, const char* unit) {
+    return {"at least", limit, unit, [](double figure, double bound) { return figure >= bound; }};
+}
+inline Goal Under(double limit, const char* unit) {
+    return {"under", limit, unit, [](double figure, double bound) { return figure < bound; }};
+}
 
 // printf into a string, for the measured column.
 inline std::string Text(const char* format, ...) {
@@ -34,13 +42,13 @@ inline std::string Text(const char* format, ...) {
 
 inline void PrintCells(const std::string& figure, const std::string& measured, const std::string& goal,
                        const char* met) {
-    std::printf("| %-52s | %-36s | %-20s | %-7s |\n", figure.c_str(), measured.c_str(), goal.c_str(), met);
+    std::printf("| %-56s | %-34s | %-16s | %-7s |\n", figure.c_str(), measured.c_str(), goal.c_str(), met);
 }
 
 // value is the number the goal is held against; measured shows it with
 // whatever it was measured from.
 inline void PrintRow(const std::string& figure, const std::string& measured, double value, const Goal& goal) {
-    PrintCells(figure, measured, Text("%s %g%s", goal.atMost ? "at most" : "at least", goal.limit, goal.unit),
+    PrintCells(figure, measured, Text("%s %g%s", goal.words, goal.limit, goal.unit),
                goal.MetBy(value) ? "met" : "NOT MET");
 }
 
