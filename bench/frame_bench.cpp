@@ -34,10 +34,10 @@ void WriteLogMessage_Impl(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(lyWriteLogMessage_impl(LY_LOGLEVEL_DEBUG, "Bench", "dropped"));
 }
 
-BENCHMARK(IsLyraInitialized_Entry);
-BENCHMARK(IsLyraInitialized_Impl);
-BENCHMARK(WriteLogMessage_Entry);
-BENCHMARK(WriteLogMessage_Impl);
+BENCHMARK(IsLyraInitialized_Entry)->Apply(LyraBench::Repeated);
+BENCHMARK(IsLyraInitialized_Impl)->Apply(LyraBench::Repeated);
+BENCHMARK(WriteLogMessage_Entry)->Apply(LyraBench::Repeated);
+BENCHMARK(WriteLogMessage_Impl)->Apply(LyraBench::Repeated);
 
 // What the entry point adds over its implementation, as the table shows it.
 struct Frame {
@@ -68,4 +68,6 @@ void PrintFrameCosts(const LyraBench::Figures& figures) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return LyraBench::RunWithSummary(argc, argv, &PrintFrameCosts); }
+int main(int argc, char** argv) {
+    return LyraBench::RunWithSummary(argc, argv, &PrintFrameCosts, LyraBench::Order::Shuffled);
+}

@@ -328,14 +328,14 @@ void Event_Encode_Msgpack(benchmark::State& state) { MsgpackEncode(state, Event(
 void Event_Decode_Lyra(benchmark::State& state) { LyraDecode(state, Event()); }
 void Event_Decode_Msgpack(benchmark::State& state) { MsgpackDecode(state, Event()); }
 
-BENCHMARK(Snapshot_Encode_Lyra);
-BENCHMARK(Snapshot_Encode_Msgpack);
-BENCHMARK(Snapshot_Decode_Lyra);
-BENCHMARK(Snapshot_Decode_Msgpack);
-BENCHMARK(Event_Encode_Lyra);
-BENCHMARK(Event_Encode_Msgpack);
-BENCHMARK(Event_Decode_Lyra);
-BENCHMARK(Event_Decode_Msgpack);
+BENCHMARK(Snapshot_Encode_Lyra)->Apply(LyraBench::Repeated);
+BENCHMARK(Snapshot_Encode_Msgpack)->Apply(LyraBench::Repeated);
+BENCHMARK(Snapshot_Decode_Lyra)->Apply(LyraBench::Repeated);
+BENCHMARK(Snapshot_Decode_Msgpack)->Apply(LyraBench::Repeated);
+BENCHMARK(Event_Encode_Lyra)->Apply(LyraBench::Repeated);
+BENCHMARK(Event_Encode_Msgpack)->Apply(LyraBench::Repeated);
+BENCHMARK(Event_Decode_Lyra)->Apply(LyraBench::Repeated);
+BENCHMARK(Event_Decode_Msgpack)->Apply(LyraBench::Repeated);
 
 // Heap blocks asked for while one message is read, the copy of its bytes
 // left out; after an earlier read of the same message, as in the timed
@@ -399,4 +399,6 @@ void PrintRows(const LyraBench::Figures& figures) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return LyraBench::RunWithSummary(argc, argv, &PrintRows); }
+int main(int argc, char** argv) {
+    return LyraBench::RunWithSummary(argc, argv, &PrintRows, LyraBench::Order::Shuffled);
+}
