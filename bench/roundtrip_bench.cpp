@@ -27,6 +27,10 @@ using Clock = std::chrono::steady_clock;
 constexpr int kRoundTrips = 20000;
 constexpr uint32_t kEventsPerRun = 50000;
 constexpr int kEventRuns = 10;
+// The machine's other load changes over seconds, so the library and its raw
+// peer take turns: each benchmark runs in this many repetitions, shuffled
+// among those of the others, and its figures come from all of them.
+constexpr int kTurns = 10;
 
 struct Peers {
     std::unique_ptr<LyraBench::RawPeer> echo;
@@ -35,14 +39,13 @@ struct Peers {
 };
 Peers g_peers;
 
-// Every round trip of the last run of each benchmark, in microseconds:
-// the percentiles need them all.
+// Every round trip (or run of events) of every repetition of each
+// benchmark, in microseconds: the percentiles need them all.
 std::map<std::string, std::vector<double>> g_samples;
 
 template <typename Step>
 void MeasureEach(benchmark::State& state, const char* name, Step step) {
     std::vector<double>& samples = g_samples[name];
-    samples.clear();
     for (auto _ : state) {
         const auto start = Clock::now();
         if (!step()) {
@@ -73,10 +76,14 @@ void RawEvents(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kEventsPerRun);
 }
 
-BENCHMARK(LibraryRoundTrip)->Iterations(kRoundTrips)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(RawRoundTrip)->Iterations(kRoundTrips)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(LibraryEvents)->Iterations(kEventRuns)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(RawEvents)->Iterations(kEventRuns)->UseManualTime()->Unit(benchmark::kMillisecond);
+void InTurns(benchmark::internal::Benchmark* benchmark) {
+    benchmark->Repetitions(kTurns)->DisplayAggregatesOnly(true)->UseManualTime();
+}
+
+BENCHMARK(LibraryRoundTrip)->Iterations(kRoundTrips / kTurns)->Apply(InTurns)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RawRoundTrip)->Iterations(kRoundTrips / kTurns)->Apply(InTurns)->Unit(benchmark::kMicrosecond);
+BENCHMARK(LibraryEvents)->Iterations(kEventRuns / kTurns)->Apply(InTurns)->Unit(benchmark::kMillisecond);
+BENCHMARK(RawEvents)->Iterations(kEventRuns / kTurns)->Apply(InTurns)->Unit(benchmark::kMillisecond);
 
 double Percentile(std::vector<double> samples, double fraction) {
     if (samples.empty()) return 0;
@@ -141,7 +148,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot start the peers or connect to lyra-engine-sim\n");
         return 1;
     }
-    const int status = LyraBench::RunWithSummary(argc, argv, &PrintRoadFigures);
+    const int status = LyraBench::RunWithSummary(argc, argv, &PrintRoadFigures, LyraBench::Order::Shuffled);
     g_peers = {};
     return status;
 }
