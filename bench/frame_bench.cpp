@@ -3,8 +3,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
+#include "bench/goal_table.h"
 #include "bench/peer_reporter.h"
 #include "lyra/client.h"
 
@@ -32,20 +34,40 @@ void WriteLogMessage_Impl(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(lyWriteLogMessage_impl(LY_LOGLEVEL_DEBUG, "Bench", "dropped"));
 }
 
-BENCHMARK(IsLyraInitialized_Entry);
-BENCHMARK(IsLyraInitialized_Impl);
-BENCHMARK(WriteLogMessage_Entry);
-BENCHMARK(WriteLogMessage_Impl);
+BENCHMARK(IsLyraInitialized_Entry)->Apply(LyraBench::Repeated);
+BENCHMARK(IsLyraInitialized_Impl)->Apply(LyraBench::Repeated);
+BENCHMARK(WriteLogMessage_Entry)->Apply(LyraBench::Repeated);
+BENCHMARK(WriteLogMessage_Impl)->Apply(LyraBench::Repeated);
 
-// Entry over implementation, after the table.
+// What the entry point adds over its implementation, as the table shows it.
+struct Frame {
+    double added;
+    std::string measured;
+};
+
+std::optional<Frame> FrameOf(const LyraBench::Figures& figures, const char* name) {
+    const double entry = LyraBench::FigureOf(figures, std::string(name) + "_Entry");
+    const double impl = LyraBench::FigureOf(figures, std::string(name) + "_Impl");
+    if (entry <= 0 || impl <= 0) return std::nullopt;
+    return Frame{entry - impl, LyraBench::Text("%+.2f ns (%.2f ns vs %.2f ns)", entry - impl, entry, impl)};
+}
+
+// Entry over implementation, after the table. The frame of the cheapest
+// call is held to the figure it had before the speed work; a call that
+// does work of its own shows the frame among that work.
 void PrintFrameCosts(const LyraBench::Figures& figures) {
-    for (const char* name : {"IsLyraInitialized", "WriteLogMessage"}) {
-        const double entry = LyraBench::FigureOf(figures, std::string(name) + "_Entry");
-        const double impl = LyraBench::FigureOf(figures, std::string(name) + "_Impl");
-        if (impl > 0) std::printf("%s: frame adds %.2f ns (entry/impl ratio %.2f)\n", name, entry - impl, entry / impl);
+    std::printf("\n");
+    if (const auto frame = FrameOf(figures, "IsLyraInitialized")) {
+        LyraBench::PrintRow("entry-point frame over _impl, IsLyraInitialized", frame->measured, frame->added,
+                            LyraBench::AtMost(1.36, " ns"));
+    }
+    if (const auto frame = FrameOf(figures, "WriteLogMessage")) {
+        LyraBench::PrintRow("entry-point frame over _impl, WriteLogMessage", frame->measured);
     }
 }
 
 }  // namespace
 
-int main(int argc, char** argv) { return LyraBench::RunWithSummary(argc, argv, &PrintFrameCosts); }
+int main(int argc, char** argv) {
+    return LyraBench::RunWithSummary(argc, argv, &PrintFrameCosts, LyraBench::Order::Shuffled);
+}

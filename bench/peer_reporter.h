@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -11,8 +12,21 @@
 
 namespace LyraBench {
 
-// Adjusted real time per iteration, by benchmark name.
+// Adjusted real time per iteration, by benchmark name (without its
+// repetitions).
 using Figures = std::map<std::string, double>;
+
+// The machine's other load moves a short figure from one run to the next,
+// and a figure and its peer measured seconds apart see different loads. A
+// benchmark given Repeated runs a few times, taking turns with the others
+// when the program runs them Shuffled, and its fastest repetition is its
+// figure: the one least disturbed.
+inline void Repeated(benchmark::internal::Benchmark* benchmark) {
+    benchmark->Repetitions(5)
+        ->ComputeStatistics(
+            "min", [](const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); })
+        ->DisplayAggregatesOnly(true);
+}
 
 class PeerReporter : public benchmark::ConsoleReporter {
 public:
@@ -20,7 +34,13 @@ public:
 
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) figures_[run.benchmark_name()] = run.GetAdjustedRealTime();
+        for (const Run& run : runs) {
+            const bool figure = run.run_type == Run::RT_Aggregate ? run.aggregate_name == "min" : run.repetitions <= 1;
+            if (!figure) continue;
+            benchmark::BenchmarkName name = run.run_name;
+            name.repetitions.clear();
+            figures_[name.str()] = run.GetAdjustedRealTime();
+        }
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
@@ -32,8 +52,20 @@ private:
     Figures figures_;
 };
 
-inline int RunWithSummary(int argc, char** argv, std::function<void(const Figures&)> summary) {
-    benchmark::Initialize(&argc, argv);
+enum class Order {
+    AsRegistered,
+    // The repetitions of every benchmark in a random order.
+    Shuffled,
+};
+
+inline int RunWithSummary(int argc, char** argv, std::function<void(const Figures&)> summary,
+                          Order order = Order::AsRegistered) {
+    // Before the program's own arguments, so that they may undo it.
+    std::vector<char*> arguments(argv, argv + argc);
+    char shuffle[] = "--benchmark_enable_random_interleaving=true";
+    if (order == Order::Shuffled) arguments.insert(arguments.begin() + (argc > 0 ? 1 : 0), shuffle);
+    int count = static_cast<int>(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
     PeerReporter reporter(std::move(summary));
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

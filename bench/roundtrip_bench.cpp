@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/goal_table.h"
 #include "bench/library_road.h"
 #include "bench/peer_reporter.h"
 #include "bench/raw_peers.h"
@@ -26,6 +27,10 @@ using Clock = std::chrono::steady_clock;
 constexpr int kRoundTrips = 20000;
 constexpr uint32_t kEventsPerRun = 50000;
 constexpr int kEventRuns = 10;
+// The machine's other load changes over seconds, so the library and its raw
+// peer take turns: each benchmark runs in this many repetitions, shuffled
+// among those of the others, and its figures come from all of them.
+constexpr int kTurns = 10;
 
 struct Peers {
     std::unique_ptr<LyraBench::RawPeer> echo;
@@ -34,14 +39,13 @@ struct Peers {
 };
 Peers g_peers;
 
-// Every round trip of the last run of each benchmark, in microseconds:
-// the percentiles need them all.
+// Every round trip (or run of events) of every repetition of each
+// benchmark, in microseconds: the percentiles need them all.
 std::map<std::string, std::vector<double>> g_samples;
 
 template <typename Step>
 void MeasureEach(benchmark::State& state, const char* name, Step step) {
     std::vector<double>& samples = g_samples[name];
-    samples.clear();
     for (auto _ : state) {
         const auto start = Clock::now();
         if (!step()) {
@@ -72,10 +76,14 @@ void RawEvents(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kEventsPerRun);
 }
 
-BENCHMARK(LibraryRoundTrip)->Iterations(kRoundTrips)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(RawRoundTrip)->Iterations(kRoundTrips)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(LibraryEvents)->Iterations(kEventRuns)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(RawEvents)->Iterations(kEventRuns)->UseManualTime()->Unit(benchmark::kMillisecond);
+void InTurns(benchmark::internal::Benchmark* benchmark) {
+    benchmark->Repetitions(kTurns)->DisplayAggregatesOnly(true)->UseManualTime();
+}
+
+BENCHMARK(LibraryRoundTrip)->Iterations(kRoundTrips / kTurns)->Apply(InTurns)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RawRoundTrip)->Iterations(kRoundTrips / kTurns)->Apply(InTurns)->Unit(benchmark::kMicrosecond);
+BENCHMARK(LibraryEvents)->Iterations(kEventRuns / kTurns)->Apply(InTurns)->Unit(benchmark::kMillisecond);
+BENCHMARK(RawEvents)->Iterations(kEventRuns / kTurns)->Apply(InTurns)->Unit(benchmark::kMillisecond);
 
 double Percentile(std::vector<double> samples, double fraction) {
     if (samples.empty()) return 0;
@@ -93,6 +101,8 @@ double RateOf(const std::vector<double>& runsUs) {
 void PrintRoadFigures(const LyraBench::Figures&) {
     const auto& library = g_samples["LibraryRoundTrip"];
     const auto& raw = g_samples["RawRoundTrip"];
+    std::string roundTrip;
+    double roundTripRatio = 0;
     if (!library.empty() && !raw.empty()) {
         const double libraryP50 = Percentile(library, 0.50);
         const double rawP50 = Percentile(raw, 0.50);
@@ -100,8 +110,10 @@ void PrintRoadFigures(const LyraBench::Figures&) {
                     g_peers.library->ResponseSize());
         std::printf("  (a) library   p50 %8.2f us   p99 %8.2f us\n", libraryP50, Percentile(library, 0.99));
         std::printf("  (b) raw       p50 %8.2f us   p99 %8.2f us\n", rawP50, Percentile(raw, 0.99));
-        std::printf("  (a)/(b)       p50 %8.2f x    p99 %8.2f x    (goal: p50 at most 5 x)\n", libraryP50 / rawP50,
+        std::printf("  (a)/(b)       p50 %8.2f x    p99 %8.2f x\n", libraryP50 / rawP50,
                     Percentile(library, 0.99) / Percentile(raw, 0.99));
+        roundTrip = LyraBench::Text("%.1f us vs %.1f us = %.2fx", libraryP50, rawP50, libraryP50 / rawP50);
+        roundTripRatio = libraryP50 / rawP50;
     }
     const double libraryRate = RateOf(g_samples["LibraryEvents"]);
     const double rawRate = RateOf(g_samples["RawEvents"]);
@@ -109,7 +121,18 @@ void PrintRoadFigures(const LyraBench::Figures&) {
         std::printf("\nevents (%u B payloads, %u a run):\n", g_peers.library->EventSize(), kEventsPerRun);
         std::printf("  (c) library   %12.0f events/s\n", libraryRate);
         std::printf("  (d) raw       %12.0f frames/s\n", rawRate);
-        std::printf("  (c)/(d)       %12.2f        (goal: at least 0.33)\n", libraryRate / rawRate);
+        std::printf("  (c)/(d)       %12.2f\n", libraryRate / rawRate);
+    }
+    std::printf("\n");
+    if (!roundTrip.empty()) {
+        LyraBench::PrintRow("command round trip p50, vs raw Unix-socket ping-pong", roundTrip, roundTripRatio,
+                            LyraBench::AtMost(3.5, "x"));
+    }
+    if (libraryRate > 0 && rawRate > 0) {
+        LyraBench::PrintRow(
+            "events delivered to a handler, vs raw read-and-split",
+            LyraBench::Text("%.1fk/s vs %.1fk/s = %.2f", libraryRate / 1e3, rawRate / 1e3, libraryRate / rawRate),
+            libraryRate / rawRate, LyraBench::AtLeast(0.33, ""));
     }
 }
 
@@ -125,7 +148,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot start the peers or connect to lyra-engine-sim\n");
         return 1;
     }
-    const int status = LyraBench::RunWithSummary(argc, argv, &PrintRoadFigures);
+    const int status = LyraBench::RunWithSummary(argc, argv, &PrintRoadFigures, LyraBench::Order::Shuffled);
     g_peers = {};
     return status;
 }

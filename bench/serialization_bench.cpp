@@ -5,17 +5,21 @@
 // by index) and reads the engine's (every name a string); msgpack writes and
 // reads its tree, and decoding includes building and dropping the tree on
 // both sides. Each figure is per message; the ratio is Lyra's over msgpack's.
+// After them, the heap blocks each side asks for to read one message.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
 #define MSGPACK_NO_BOOST
 #include <msgpack.hpp>
 
+#include "bench/allocation_counter.h"
+#include "bench/goal_table.h"
 #include "bench/peer_reporter.h"
 #include "context/context.h"
 #include "objects/behavior.h"
@@ -287,13 +291,15 @@ void LyraEncode(benchmark::State& state, Workload& workload) {
     state.counters["bytes"] = static_cast<double>(written);
 }
 
+std::shared_ptr<Lyra::Message> LyraDecodeOnce(Workload& workload) {
+    Lyra::BinaryStream stream = workload.received;
+    stream.position = 0;
+    return Lyra::Message::Deserialize(workload.context, stream);
+}
+
 void LyraDecode(benchmark::State& state, Workload& workload) {
     state.counters["bytes"] = static_cast<double>(workload.received.buffer->size());
-    for (auto _ : state) {
-        Lyra::BinaryStream stream = workload.received;
-        stream.position = 0;
-        benchmark::DoNotOptimize(Lyra::Message::Deserialize(workload.context, stream));
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(LyraDecodeOnce(workload));
 }
 
 void MsgpackEncode(benchmark::State& state, Workload& workload) {
@@ -322,25 +328,77 @@ void Event_Encode_Msgpack(benchmark::State& state) { MsgpackEncode(state, Event(
 void Event_Decode_Lyra(benchmark::State& state) { LyraDecode(state, Event()); }
 void Event_Decode_Msgpack(benchmark::State& state) { MsgpackDecode(state, Event()); }
 
-BENCHMARK(Snapshot_Encode_Lyra);
-BENCHMARK(Snapshot_Encode_Msgpack);
-BENCHMARK(Snapshot_Decode_Lyra);
-BENCHMARK(Snapshot_Decode_Msgpack);
-BENCHMARK(Event_Encode_Lyra);
-BENCHMARK(Event_Encode_Msgpack);
-BENCHMARK(Event_Decode_Lyra);
-BENCHMARK(Event_Decode_Msgpack);
+BENCHMARK(Snapshot_Encode_Lyra)->Apply(LyraBench::Repeated);
+BENCHMARK(Snapshot_Encode_Msgpack)->Apply(LyraBench::Repeated);
+BENCHMARK(Snapshot_Decode_Lyra)->Apply(LyraBench::Repeated);
+BENCHMARK(Snapshot_Decode_Msgpack)->Apply(LyraBench::Repeated);
+BENCHMARK(Event_Encode_Lyra)->Apply(LyraBench::Repeated);
+BENCHMARK(Event_Encode_Msgpack)->Apply(LyraBench::Repeated);
+BENCHMARK(Event_Decode_Lyra)->Apply(LyraBench::Repeated);
+BENCHMARK(Event_Decode_Msgpack)->Apply(LyraBench::Repeated);
 
-// Each Lyra figure next to msgpack's, after the table.
-void PrintRatios(const LyraBench::Figures& figures) {
-    std::printf("%-16s %14s %14s %8s\n", "per message", "Lyra ns", "msgpack ns", "ratio");
-    for (const char* name : {"Snapshot_Encode", "Snapshot_Decode", "Event_Encode", "Event_Decode"}) {
-        const double lyra = LyraBench::FigureOf(figures, std::string(name) + "_Lyra");
-        const double msgpack = LyraBench::FigureOf(figures, std::string(name) + "_Msgpack");
-        if (msgpack > 0) std::printf("%-16s %14.0f %14.0f %8.2f\n", name, lyra, msgpack, lyra / msgpack);
+// Heap blocks asked for while one message is read, the copy of its bytes
+// left out; after an earlier read of the same message, as in the timed
+// loop, so that the records the context keeps for reuse are in place.
+uint64_t LyraDecodeAllocations(Workload& workload) {
+    LyraDecodeOnce(workload);
+    Lyra::BinaryStream stream = workload.received;
+    stream.position = 0;
+    const LyraBench::AllocationCounter counter;
+    const auto message = Lyra::Message::Deserialize(workload.context, stream);
+    return counter.Count();
+}
+
+uint64_t MsgpackDecodeAllocations(Workload& workload) {
+    const LyraBench::AllocationCounter counter;
+    const msgpack::object_handle handle = msgpack::unpack(workload.packed.data(), workload.packed.size());
+    const Node tree = Unpack(handle.get());
+    return counter.Count();
+}
+
+std::string Duration(double nanoseconds) {
+    return nanoseconds < 1e5 ? LyraBench::Text("%.0f ns", nanoseconds) : LyraBench::Text("%.0f us", nanoseconds / 1e3);
+}
+
+struct Comparison {
+    const char* benchmark;
+    const char* figure;
+    LyraBench::Goal goal;
+};
+
+// Encoding was not slower than msgpack-cxx to begin with; its goals are the
+// ratios measured before the speed work, which it must not lose.
+const Comparison kComparisons[] = {
+    {"Snapshot_Decode", "decode, 100-interactor snapshot, vs msgpack-cxx", LyraBench::AtMost(1.5, "x")},
+    {"Event_Decode", "decode, small event, vs msgpack-cxx", LyraBench::AtMost(1.5, "x")},
+    {"Snapshot_Encode", "encode, 100-interactor snapshot, vs msgpack-cxx", LyraBench::AtMost(0.96, "x")},
+    {"Event_Encode", "encode, small event, vs msgpack-cxx", LyraBench::AtMost(0.68, "x")},
+};
+
+// Each Lyra figure next to msgpack's, after the table, and the blocks each
+// side allocates to read one message.
+void PrintRows(const LyraBench::Figures& figures) {
+    std::printf("\n");
+    for (const Comparison& comparison : kComparisons) {
+        const double lyra = LyraBench::FigureOf(figures, std::string(comparison.benchmark) + "_Lyra");
+        const double msgpack = LyraBench::FigureOf(figures, std::string(comparison.benchmark) + "_Msgpack");
+        if (lyra <= 0 || msgpack <= 0) continue;
+        LyraBench::PrintRow(
+            comparison.figure,
+            LyraBench::Text("%s vs %s = %.2fx", Duration(lyra).c_str(), Duration(msgpack).c_str(), lyra / msgpack),
+            lyra / msgpack, comparison.goal);
+    }
+    for (auto [workload, figure] : {std::pair{&Snapshot, "allocations, decoding a 100-interactor snapshot"},
+                                    std::pair{&Event, "allocations, decoding a small event"}}) {
+        const uint64_t lyra = LyraDecodeAllocations(workload());
+        const uint64_t msgpack = MsgpackDecodeAllocations(workload());
+        LyraBench::PrintRow(figure, LyraBench::Text("%llu vs msgpack-cxx %llu", static_cast<unsigned long long>(lyra),
+                                                    static_cast<unsigned long long>(msgpack)));
     }
 }
 
 }  // namespace
 
-int main(int argc, char** argv) { return LyraBench::RunWithSummary(argc, argv, &PrintRatios); }
+int main(int argc, char** argv) {
+    return LyraBench::RunWithSummary(argc, argv, &PrintRows, LyraBench::Order::Shuffled);
+}

@@ -15,12 +15,14 @@
 
 #include <cstdio>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "bench/library_road.h"
 #include "bench/peer_reporter.h"
 #include "bench/runtime_directory.h"
+#include "bench/snapshot_builder.h"
 
 #include "tests/support/allocation_hook.h"
 
@@ -45,8 +47,6 @@ double ThreadSeconds() {
 }
 
 constexpr int kSizes[] = {1, 100, 1000};
-constexpr LY_GAZEAWAREPARAMS kGazeAware{1, 100.0};
-constexpr LY_ACTIVATABLEPARAMS kActivatable{LY_TRUE, LY_FALSE};
 
 std::unique_ptr<LyraBench::LibraryRoad> g_road;
 std::vector<std::string> g_ids;
@@ -57,23 +57,13 @@ struct PerInteractor {
 };
 std::map<int, PerInteractor> g_results;
 
-// One snapshot of count interactors laid out in a grid, committed.
+// One snapshot of count interactors, committed.
 bool BuildAndCommit(int count) {
-    LY_HANDLE snapshot = LY_EMPTY_HANDLE;
-    if (lyCreateSnapshot(g_road->Context(), &snapshot) != LY_RESULT_OK) return false;
-    bool built = lyAddSnapshotWindowId(snapshot, "main-window") == LY_RESULT_OK;
-    for (int i = 0; built && i < count; ++i) {
-        LY_RECT bounds{static_cast<double>(i % 40) * 48.0, static_cast<double>(i / 40) * 40.0, 44.0, 36.0};
-        LY_HANDLE interactor = LY_EMPTY_HANDLE;
-        built = lyCreateRectangularInteractor(snapshot, &interactor, g_ids[static_cast<size_t>(i)].c_str(), &bounds,
-                                              "_RootId", "main-window") == LY_RESULT_OK;
-        built = built && lyCreateGazeAwareBehavior(interactor, &kGazeAware) == LY_RESULT_OK &&
-                lyCreateActivatableBehavior(interactor, &kActivatable) == LY_RESULT_OK;
-        if (interactor != LY_EMPTY_HANDLE) lyReleaseObject(&interactor);
-    }
-    built = built && g_road->CommitSnapshot(snapshot);
+    LY_HANDLE snapshot = LyraBench::BuildSnapshot(g_road->Context(), std::span(g_ids).first(count));
+    if (snapshot == LY_EMPTY_HANDLE) return false;
+    const bool committed = g_road->CommitSnapshot(snapshot);
     lyReleaseObject(&snapshot);
-    return built;
+    return committed;
 }
 
 void BuildAndCommitSnapshot(benchmark::State& state) {
