@@ -13,7 +13,6 @@
 
 #include "context/dispatch/queue_work_item_store.h"
 #include "context/dispatch/work_item_store.h"
-#include "environment/event.h"
 #include "environment/thread.h"
 #include "platform/platform.h"
 
@@ -46,7 +45,9 @@ public:
     bool Post(const T& item) {
         std::shared_lock lock(state_->postLock);
         if (state_->running.load() == 0) return false;
-        if (state_->store->Add(item)) state_->wake.Set();
+        // A worker that is awake takes the item in its current drain, so
+        // only a sleeping one costs a wake-up.
+        if (state_->store->Add(item) && state_->asleep.load()) Wake(*state_);
         return true;
     }
 
@@ -66,7 +67,7 @@ public:
             state_->finished = true;
             return;
         }
-        state_->wake.Set();
+        Wake(*state_);
         worker_->Join();
     }
 
@@ -78,7 +79,11 @@ private:
             : store(std::move(itemStore)), handler(std::move(itemHandler)) {}
 
         std::atomic<int32_t> running{1};
-        Event wake{true, false};
+        // Bumped for every wake-up; the worker sleeps until it changes.
+        std::atomic<uint32_t> wakeups{0};
+        // Raised by the worker before its last look into the store, so a
+        // poster that finds it down knows the worker will look again.
+        std::atomic<bool> asleep{false};
         std::shared_mutex postLock;
         const std::shared_ptr<Store> store;
         const Handler handler;
@@ -90,13 +95,32 @@ private:
         workerState_ = &state;
         SetThreadName(Platform::CurrentThreadId(), name);
         while (!state.finished) {
-            state.wake.Wait();
             // Read before the drain: every post accepted before the stop is
             // in the store by then, so this drain is the last one needed.
             const bool stopping = state.running.load() == 0;
             DispatchPending(state);
             if (stopping) return;
+            Sleep(state);
         }
+    }
+
+    // Returns when woken, or at once with the item that came in while the
+    // worker was on its way down.
+    static void Sleep(State& state) {
+        const uint32_t seen = state.wakeups.load();
+        state.asleep.store(true);
+        // A poster that added before the flag went up saw the worker awake
+        // and did not wake it; this look finds its item.
+        T item{};
+        const bool taken = state.store->TryTake(item);
+        if (!taken && state.running.load() != 0) state.wakeups.wait(seen);
+        state.asleep.store(false);
+        if (taken) Dispatch(state, item);
+    }
+
+    static void Wake(State& state) {
+        state.wakeups.fetch_add(1);
+        state.wakeups.notify_one();
     }
 
     static void DispatchPending(State& state) {
@@ -105,11 +129,15 @@ private:
             // holds goes here, with no store lock held.
             T item{};
             if (!state.store->TryTake(item)) return;
-            try {
-                state.handler(item);
-            } catch (...) {
-                // A failing handler must not end the worker.
-            }
+            Dispatch(state, item);
+        }
+    }
+
+    static void Dispatch(State& state, const T& item) {
+        try {
+            state.handler(item);
+        } catch (...) {
+            // A failing handler must not end the worker.
         }
     }
 
