@@ -22,14 +22,17 @@ template <typename T>
 class Dispatcher {
 public:
     using Handler = std::function<void(const T&)>;
+    // Told on the worker, with true, before it sleeps and as it ends, and
+    // with false as it goes back to work. Must not throw.
+    using IdleHandler = std::function<void(bool idle)>;
     using Store = IDispatcherWorkItemStore<T>;
 
     // Starts the worker, named for debuggers with name. Throws what
     // Thread::Create throws.
-    Dispatcher(std::string name, Handler handler)
-        : Dispatcher(std::move(name), std::make_shared<QueueWorkItemStore<T>>(), std::move(handler)) {}
-    Dispatcher(std::string name, std::shared_ptr<Store> store, Handler handler)
-        : state_(std::make_shared<State>(std::move(store), std::move(handler))) {
+    Dispatcher(std::string name, Handler handler, IdleHandler idle = nullptr)
+        : Dispatcher(std::move(name), std::make_shared<QueueWorkItemStore<T>>(), std::move(handler), std::move(idle)) {}
+    Dispatcher(std::string name, std::shared_ptr<Store> store, Handler handler, IdleHandler idle = nullptr)
+        : state_(std::make_shared<State>(std::move(store), std::move(handler), std::move(idle))) {
         worker_ = Thread::Create([state = state_, name = std::move(name)] { Run(*state, name); });
     }
     ~Dispatcher() { Stop(); }
@@ -75,8 +78,8 @@ private:
     // Shared with the worker, which may outlive a dispatcher destroyed by
     // one of its own handlers.
     struct State {
-        State(std::shared_ptr<Store> itemStore, Handler itemHandler)
-            : store(std::move(itemStore)), handler(std::move(itemHandler)) {}
+        State(std::shared_ptr<Store> itemStore, Handler itemHandler, IdleHandler idleHandler)
+            : store(std::move(itemStore)), handler(std::move(itemHandler)), idle(std::move(idleHandler)) {}
 
         std::atomic<int32_t> running{1};
         // Bumped for every wake-up; the worker sleeps until it changes.
@@ -87,6 +90,7 @@ private:
         std::shared_mutex postLock;
         const std::shared_ptr<Store> store;
         const Handler handler;
+        const IdleHandler idle;
         // Set by a stop on the worker thread; only that thread reads it.
         bool finished = false;
     };
@@ -99,9 +103,14 @@ private:
             // in the store by then, so this drain is the last one needed.
             const bool stopping = state.running.load() == 0;
             DispatchPending(state);
-            if (stopping) return;
+            if (stopping) break;
             Sleep(state);
         }
+        TellIdle(state, true);
+    }
+
+    static void TellIdle(State& state, bool idle) noexcept {
+        if (state.idle) state.idle(idle);
     }
 
     // Returns when woken, or at once with the item that came in while the
@@ -109,12 +118,14 @@ private:
     static void Sleep(State& state) {
         const uint32_t seen = state.wakeups.load();
         state.asleep.store(true);
+        TellIdle(state, true);
         // A poster that added before the flag went up saw the worker awake
         // and did not wake it; this look finds its item.
         T item{};
         const bool taken = state.store->TryTake(item);
         if (!taken && state.running.load() != 0) state.wakeups.wait(seen);
         state.asleep.store(false);
+        TellIdle(state, false);
         if (taken) Dispatch(state, item);
     }
 
