@@ -27,7 +27,7 @@ class Thread;
 inline constexpr uint32_t LY_PIPE_READ_BUFFER_SIZE = 65536;
 inline constexpr uint32_t LY_PIPE_READ_CHUNK_SIZE = 65535;
 // Frames that may wait for each awake publisher before another is woken.
-inline constexpr size_t kFramesPerAwakePublisher = 32;
+inline constexpr size_t kFramesPerAwakePublisher = 256;
 
 // One publisher per hardware thread, and one when the count is unknown (0).
 unsigned PublisherCountFor(unsigned hardwareThreads) noexcept;
