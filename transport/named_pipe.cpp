@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "environment/thread.h"
+#include "environment/thread_spin.h"
 #include "transport/frame_format.h"
 #include "transport/frame_writer.h"
 
@@ -106,6 +107,7 @@ void NamedPipe::RunReader() {
                     // After a local close nothing more is handed on.
                     if (!admitted || handle_.load() == 0) break;
                     received_.push_back(std::move(*admitted));
+                    pushes_.fetch_add(1);
                     wake = CallPublisherLocked();
                 }
                 if (wake) condition_.notify_one();
@@ -152,6 +154,14 @@ void NamedPipe::PublisherThreadMain(unsigned index) {
 bool NamedPipe::WaitForMessages() {
     std::unique_lock lock(queueLock_);
     if (!received_.empty()) return true;
+    if (!readerFinished_) {
+        // Still counted awake, so the reader calls nobody meanwhile.
+        const uint32_t seen = pushes_.load();
+        lock.unlock();
+        const bool pushed = SpinWhile([&] { return pushes_.load() == seen; });
+        lock.lock();
+        if (pushed || !received_.empty()) return true;
+    }
     --awake_;
     // A call is taken by one publisher, whichever wakes first; the reader
     // counted it awake when it called.

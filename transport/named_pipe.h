@@ -81,6 +81,8 @@ private:
     // queue lock.
     int32_t awake_ = 0;
     int32_t calls_ = 0;
+    // Counts the frames queued, for a publisher that spins on its way to sleep.
+    std::atomic<uint32_t> pushes_{0};
     FrameHandler handler_;
     std::mutex writeLock_;
     std::vector<uint8_t> readBuffer_;

@@ -14,6 +14,7 @@
 #include "context/dispatch/queue_work_item_store.h"
 #include "context/dispatch/work_item_store.h"
 #include "environment/thread.h"
+#include "environment/thread_spin.h"
 #include "platform/platform.h"
 
 namespace Lyra {
@@ -123,7 +124,9 @@ private:
         // and did not wake it; this look finds its item.
         T item{};
         const bool taken = state.store->TryTake(item);
-        if (!taken && state.running.load() != 0) state.wakeups.wait(seen);
+        if (!taken && state.running.load() != 0 && !SpinWhile([&] { return state.wakeups.load() == seen; })) {
+            state.wakeups.wait(seen);
+        }
         state.asleep.store(false);
         TellIdle(state, false);
         if (taken) Dispatch(state, item);
