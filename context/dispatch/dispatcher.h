@@ -24,7 +24,7 @@ class Dispatcher {
 public:
     using Handler = std::function<void(const T&)>;
     // Told on the worker, with true, before it sleeps and as it ends, and
-    // with false as it goes back to work. Must not throw.
+    // with false as it wakes. Must not throw.
     using IdleHandler = std::function<void(bool idle)>;
     using Store = IDispatcherWorkItemStore<T>;
 
@@ -119,16 +119,18 @@ private:
     static void Sleep(State& state) {
         const uint32_t seen = state.wakeups.load();
         state.asleep.store(true);
-        TellIdle(state, true);
         // A poster that added before the flag went up saw the worker awake
         // and did not wake it; this look finds its item.
         T item{};
         const bool taken = state.store->TryTake(item);
+        // Only a worker that really goes to sleep is idle; one that spins
+        // is still about.
         if (!taken && state.running.load() != 0 && !SpinWhile([&] { return state.wakeups.load() == seen; })) {
+            TellIdle(state, true);
             state.wakeups.wait(seen);
+            TellIdle(state, false);
         }
         state.asleep.store(false);
-        TellIdle(state, false);
         if (taken) Dispatch(state, item);
     }
 
