@@ -154,7 +154,8 @@ void NamedPipe::PublisherThreadMain(unsigned index) {
 bool NamedPipe::WaitForMessages() {
     std::unique_lock lock(queueLock_);
     if (!received_.empty()) return true;
-    if (!readerFinished_) {
+    // The last publisher awake spins; the others have nobody to keep warm.
+    if (!readerFinished_ && awake_ == 1) {
         // Still counted awake, so the reader calls nobody meanwhile.
         const uint32_t seen = pushes_.load();
         lock.unlock();
