@@ -13,6 +13,7 @@
 
 #include "context/dispatch/queue_work_item_store.h"
 #include "context/dispatch/work_item_store.h"
+#include "environment/event.h"
 #include "environment/thread.h"
 #include "environment/thread_spin.h"
 #include "platform/platform.h"
@@ -83,8 +84,10 @@ private:
             : store(std::move(itemStore)), handler(std::move(itemHandler)), idle(std::move(idleHandler)) {}
 
         std::atomic<int32_t> running{1};
-        // Bumped for every wake-up; the worker sleeps until it changes.
+        // Bumped for every wake-up, so a spinning worker sees it; a
+        // sleeping one waits on the event, which keeps a set that came early.
         std::atomic<uint32_t> wakeups{0};
+        Event wake{true, false};
         // Raised by the worker before its last look into the store, so a
         // poster that finds it down knows the worker will look again.
         std::atomic<bool> asleep{false};
@@ -127,16 +130,18 @@ private:
         // is still about.
         if (!taken && state.running.load() != 0 && !SpinWhile([&] { return state.wakeups.load() == seen; })) {
             TellIdle(state, true);
-            state.wakeups.wait(seen);
+            state.wake.Wait();
             TellIdle(state, false);
         }
         state.asleep.store(false);
         if (taken) Dispatch(state, item);
     }
 
+    // A set that finds the worker spinning stays on the event, which costs
+    // the worker one more empty round later, never a lost wake-up.
     static void Wake(State& state) {
         state.wakeups.fetch_add(1);
-        state.wakeups.notify_one();
+        state.wake.Set();
     }
 
     static void DispatchPending(State& state) {
