@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "context/dispatch/direct_call_scheduler.h"
 #include "environment/environment.h"
 #include "objects/named_properties.h"
 #include "objects/object_reader.h"
@@ -40,8 +41,21 @@ InteractionLayer::InteractionLayer(IInteractionOwner* owner, std::shared_ptr<IIn
     singleDispatcher_ = std::make_unique<SchedulingDispatcher<MessagePtr>>(
         "Single Message Dispatcher", singleStore_, scheduler,
         [this](const MessagePtr& message) { HandleMessage(message); });
+    // With jobs run on the workers, the messages this worker makes are let
+    // go on it too; elsewhere the threads that run the jobs decide.
+    SchedulingDispatcher<ReceivedFrame>::IdleHandler idle;
+    if (std::dynamic_pointer_cast<DirectCallScheduler>(scheduler)) {
+        idle = [released = released_](bool away) {
+            if (away) {
+                released->Away();
+            } else {
+                released->Back();
+            }
+        };
+    }
     deserializationDispatcher_ = std::make_unique<SchedulingDispatcher<ReceivedFrame>>(
-        "Message Deserialization", scheduler, [this](const ReceivedFrame& frame) { OnStreamReceived(frame); });
+        "Message Deserialization", scheduler, [this](const ReceivedFrame& frame) { OnStreamReceived(frame); },
+        std::move(idle));
 
     stateHandlerTicket_ =
         transport_->RegisterConnectionStateChangedHandler(std::make_shared<CallbackHandler<void(LY_CONNECTIONSTATE)>>(

@@ -12,6 +12,7 @@
 
 #include "context/dispatch/callback_registry.h"
 #include "context/dispatch/ordered_queue_work_item_store.h"
+#include "context/dispatch/release_queue.h"
 #include "context/dispatch/scheduling_dispatcher.h"
 #include "context/dispatch/single_item_store.h"
 #include "environment/component_logger.h"
@@ -132,6 +133,9 @@ private:
     std::map<int, ConnectionNumber> requestConnections_;
     // Every connection up to this number has been replaced.
     ConnectionNumber replacedConnections_ = 0;
+    // Received messages go back to the deserialization worker, which made
+    // them, to be let go. Shared with the messages, which may outlive this.
+    const std::shared_ptr<ReleaseQueue> released_ = std::make_shared<ReleaseQueue>();
     std::shared_ptr<OrderedQueueWorkItemStore<int, MessagePtr>> orderedStore_;
     std::shared_ptr<OrderedSingleItemStore<int, MessagePtr>> singleStore_;
     std::unique_ptr<SchedulingDispatcher<MessagePtr>> defaultDispatcher_;

@@ -16,6 +16,15 @@ namespace {
 
 int MessageTypeOf(const MessageHeader& header) { return header.messageType->GetIntegerValue(); }
 
+// A received message with the frame it was read from.
+struct ReceivedMessage final : ReleaseQueue::Item {
+    ReceivedMessage(std::shared_ptr<Message> readMessage, std::shared_ptr<const void> readFrame)
+        : message(std::move(readMessage)), frame(std::move(readFrame)) {}
+
+    const std::shared_ptr<Message> message;
+    const std::shared_ptr<const void> frame;
+};
+
 bool HasSerialNumber(const MessageHeader& header) {
     const auto metadata = header.GetMetadata();
     Property* serial = nullptr;
@@ -43,18 +52,22 @@ void InteractionLayer::OnDataReceived(const BinaryStream& frame, ConnectionNumbe
 // dropped, and the connection goes on. Nothing of it may reach the
 // application's call that runs this job.
 void InteractionLayer::OnStreamReceived(const ReceivedFrame& frame) {
+    released_->Collect();
     const auto context = owner_->WeakContext().lock();
     if (!context) return;
     try {
         BinaryStream bytes = frame.bytes;
-        const MessagePtr message = Message::Deserialize(context, bytes);
         // The message keeps its frame's buffer, so the frame counts against
         // the pipe's receive bound until the message is handled or replaced.
-        auto counted = std::make_shared<std::pair<MessagePtr, std::shared_ptr<const void>>>(message, bytes.buffer);
+        const std::shared_ptr<ReceivedMessage> received(
+            new ReceivedMessage(Message::Deserialize(context, bytes), bytes.buffer),
+            [released = released_](ReceivedMessage* spent) {
+                released->Give(std::unique_ptr<ReleaseQueue::Item>(spent));
+            });
         // Under the lock, so that no message of an older connection enters the
         // stores between the check and the post.
         std::lock_guard lock(routingLock_);
-        if (EnterConnection(frame.connection)) RouteMessage(MessagePtr(counted, counted->first.get()));
+        if (EnterConnection(frame.connection)) RouteMessage(MessagePtr(received, received->message.get()));
     } catch (...) {
         LogDropped("Dropped a malformed message: ");
     }

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "environment/thread.h"
+#include "environment/thread_spin.h"
 #include "transport/frame_format.h"
 #include "transport/frame_writer.h"
 
@@ -100,12 +101,16 @@ void NamedPipe::RunReader() {
                 // Waits while the application is behind; no lock is held, so
                 // the publishers go on handing frames out meanwhile.
                 std::optional<BinaryStream> admitted = gate_->Admit(frame);
-                std::lock_guard lock(queueLock_);
-                // After a local close nothing more is handed on.
-                if (!admitted || handle_.load() == 0) break;
-                received_.push_back(std::move(*admitted));
-                // One publisher for each new frame, never all of them.
-                condition_.notify_one();
+                bool wake = false;
+                {
+                    std::lock_guard lock(queueLock_);
+                    // After a local close nothing more is handed on.
+                    if (!admitted || handle_.load() == 0) break;
+                    received_.push_back(std::move(*admitted));
+                    pushes_.fetch_add(1);
+                    wake = CallPublisherLocked();
+                }
+                if (wake) condition_.notify_one();
             }
         }
     } catch (const std::runtime_error& error) {
@@ -116,9 +121,25 @@ void NamedPipe::RunReader() {
     Close();
 }
 
+// Publishers that are awake take every frame queued meanwhile, so one is
+// woken only when none is awake, or when the frames waiting are more than
+// the awake ones take soon: then a handler is slow, and the next frames go
+// to a publisher of their own.
+bool NamedPipe::CallPublisherLocked() {
+    const size_t awake = static_cast<size_t>(awake_);
+    if (awake == publishers_.size()) return false;
+    if (awake != 0 && received_.size() <= awake * kFramesPerAwakePublisher) return false;
+    ++awake_;
+    ++calls_;
+    return true;
+}
+
 void NamedPipe::StartPublishers(unsigned count) {
     for (unsigned index = 0; index < count; ++index) {
-        publishers_.push_back(Thread::Create([this, index] { PublisherThreadMain(index); }));
+        auto publisher = Thread::Create([this, index] { PublisherThreadMain(index); });
+        std::lock_guard lock(queueLock_);
+        publishers_.push_back(std::move(publisher));
+        ++awake_;
     }
 }
 
@@ -132,8 +153,26 @@ void NamedPipe::PublisherThreadMain(unsigned index) {
 
 bool NamedPipe::WaitForMessages() {
     std::unique_lock lock(queueLock_);
-    condition_.wait(lock, [this] { return readerFinished_ || !received_.empty(); });
-    return !received_.empty();
+    if (!received_.empty()) return true;
+    // The last publisher awake spins; the others have nobody to keep warm.
+    if (!readerFinished_ && awake_ == 1) {
+        // Still counted awake, so the reader calls nobody meanwhile.
+        const uint32_t seen = pushes_.load();
+        lock.unlock();
+        const bool pushed = SpinWhile([&] { return pushes_.load() == seen; });
+        lock.lock();
+        if (pushed || !received_.empty()) return true;
+    }
+    --awake_;
+    // A call is taken by one publisher, whichever wakes first; the reader
+    // counted it awake when it called.
+    condition_.wait(lock, [this] { return readerFinished_ || calls_ != 0; });
+    if (calls_ != 0) {
+        --calls_;
+    } else {
+        ++awake_;
+    }
+    return !readerFinished_ || !received_.empty();
 }
 
 bool NamedPipe::PublishNextMessage() {

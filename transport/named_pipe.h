@@ -26,6 +26,8 @@ class Thread;
 
 inline constexpr uint32_t LY_PIPE_READ_BUFFER_SIZE = 65536;
 inline constexpr uint32_t LY_PIPE_READ_CHUNK_SIZE = 65535;
+// Frames that may wait for each awake publisher before another is woken.
+inline constexpr size_t kFramesPerAwakePublisher = 256;
 
 // One publisher per hardware thread, and one when the count is unknown (0).
 unsigned PublisherCountFor(unsigned hardwareThreads) noexcept;
@@ -55,6 +57,9 @@ private:
     bool ReadMessages(std::vector<BinaryStream>& frames);
     // False once the pipe's frames are all handed on.
     bool WaitForMessages();
+    // Whether the frame just queued needs a publisher woken; counts it
+    // awake. Called with the queue lock held.
+    bool CallPublisherLocked();
     bool PublishNextMessage();
     void StartPublishers(unsigned count);
     void PublisherThreadMain(unsigned index);
@@ -72,6 +77,12 @@ private:
     // Set when the reader ends; publishers then leave once the list is empty.
     bool readerFinished_ = false;
     std::vector<std::shared_ptr<Thread>> publishers_;
+    // Publishers not waiting for a call, and calls not yet taken; under the
+    // queue lock.
+    int32_t awake_ = 0;
+    int32_t calls_ = 0;
+    // Counts the frames queued, for a publisher that spins on its way to sleep.
+    std::atomic<uint32_t> pushes_{0};
     FrameHandler handler_;
     std::mutex writeLock_;
     std::vector<uint8_t> readBuffer_;

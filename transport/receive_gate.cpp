@@ -1,5 +1,6 @@
 #include "transport/receive_gate.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace Lyra {
@@ -12,10 +13,16 @@ std::optional<BinaryStream> ReceiveGate::Admit(const BinaryStream& frame) {
     const size_t size = frame.buffer ? frame.buffer->size() : 0;
     {
         std::unique_lock lock(mutex_);
-        room_.wait(lock, [&] {
-            const bool fits = messages_ < maxMessages_ && bytes_ + size <= maxBytes_;
-            return closed_ || messages_ == 0 || fits;
-        });
+        const bool fits = messages_ < maxMessages_ && bytes_ + size <= maxBytes_;
+        if (!closed_ && messages_ != 0 && !fits) {
+            // Held back until a good part of the bound is free again: the
+            // reader then goes on with a run of frames, instead of being
+            // woken for every frame that goes.
+            waitingSize_ = size;
+            waiting_ = true;
+            room_.wait(lock, [&] { return closed_ || messages_ == 0 || ResumesLocked(size); });
+            waiting_ = false;
+        }
         if (closed_) return std::nullopt;
         bytes_ += size;
         ++messages_;
@@ -33,11 +40,16 @@ std::optional<BinaryStream> ReceiveGate::Admit(const BinaryStream& frame) {
     return admitted;
 }
 
+bool ReceiveGate::ResumesLocked(size_t size) const {
+    const size_t messageSlack = std::max<size_t>(1, maxMessages_ / 4);
+    return messages_ + messageSlack <= maxMessages_ && bytes_ + size + maxBytes_ / 4 <= maxBytes_;
+}
+
 void ReceiveGate::Release(size_t bytes) {
     std::lock_guard lock(mutex_);
     bytes_ -= bytes;
     --messages_;
-    room_.notify_all();
+    if (waiting_ && (messages_ == 0 || ResumesLocked(waitingSize_))) room_.notify_all();
 }
 
 void ReceiveGate::Close() {

@@ -40,6 +40,8 @@ public:
 private:
     ReceiveGate(size_t maxBytes, size_t maxMessages) : maxBytes_(maxBytes), maxMessages_(maxMessages) {}
     void Release(size_t bytes);
+    // Whether a held-back reader may go on with a frame of the size.
+    bool ResumesLocked(size_t size) const;
 
     const size_t maxBytes_;
     const size_t maxMessages_;
@@ -48,6 +50,9 @@ private:
     size_t bytes_ = 0;
     size_t messages_ = 0;
     bool closed_ = false;
+    // The reader held back, and the size of the frame it holds.
+    bool waiting_ = false;
+    size_t waitingSize_ = 0;
 };
 
 }  // namespace Lyra

@@ -15,6 +15,7 @@
 #include "context/dispatch/callback_registry.h"
 #include "context/dispatch/scheduling_dispatcher.h"
 #include "environment/component_logger.h"
+#include "environment/event.h"
 #include "transport/connection.h"
 #include "transport/internal_transport.h"
 #include "transport/pending_deliveries.h"

@@ -15,6 +15,7 @@
 #include "context/dispatch/work_item_store.h"
 #include "environment/event.h"
 #include "environment/thread.h"
+#include "environment/thread_spin.h"
 #include "platform/platform.h"
 
 namespace Lyra {
@@ -23,14 +24,17 @@ template <typename T>
 class Dispatcher {
 public:
     using Handler = std::function<void(const T&)>;
+    // Told on the worker, with true, before it sleeps and as it ends, and
+    // with false as it wakes. Must not throw.
+    using IdleHandler = std::function<void(bool idle)>;
     using Store = IDispatcherWorkItemStore<T>;
 
     // Starts the worker, named for debuggers with name. Throws what
     // Thread::Create throws.
-    Dispatcher(std::string name, Handler handler)
-        : Dispatcher(std::move(name), std::make_shared<QueueWorkItemStore<T>>(), std::move(handler)) {}
-    Dispatcher(std::string name, std::shared_ptr<Store> store, Handler handler)
-        : state_(std::make_shared<State>(std::move(store), std::move(handler))) {
+    Dispatcher(std::string name, Handler handler, IdleHandler idle = nullptr)
+        : Dispatcher(std::move(name), std::make_shared<QueueWorkItemStore<T>>(), std::move(handler), std::move(idle)) {}
+    Dispatcher(std::string name, std::shared_ptr<Store> store, Handler handler, IdleHandler idle = nullptr)
+        : state_(std::make_shared<State>(std::move(store), std::move(handler), std::move(idle))) {
         worker_ = Thread::Create([state = state_, name = std::move(name)] { Run(*state, name); });
     }
     ~Dispatcher() { Stop(); }
@@ -46,7 +50,9 @@ public:
     bool Post(const T& item) {
         std::shared_lock lock(state_->postLock);
         if (state_->running.load() == 0) return false;
-        if (state_->store->Add(item)) state_->wake.Set();
+        // A worker that is awake takes the item in its current drain, so
+        // only a sleeping one costs a wake-up.
+        if (state_->store->Add(item) && state_->asleep.load()) Wake(*state_);
         return true;
     }
 
@@ -66,7 +72,7 @@ public:
             state_->finished = true;
             return;
         }
-        state_->wake.Set();
+        Wake(*state_);
         worker_->Join();
     }
 
@@ -74,14 +80,21 @@ private:
     // Shared with the worker, which may outlive a dispatcher destroyed by
     // one of its own handlers.
     struct State {
-        State(std::shared_ptr<Store> itemStore, Handler itemHandler)
-            : store(std::move(itemStore)), handler(std::move(itemHandler)) {}
+        State(std::shared_ptr<Store> itemStore, Handler itemHandler, IdleHandler idleHandler)
+            : store(std::move(itemStore)), handler(std::move(itemHandler)), idle(std::move(idleHandler)) {}
 
         std::atomic<int32_t> running{1};
+        // Bumped for every wake-up, so a spinning worker sees it; a
+        // sleeping one waits on the event, which keeps a set that came early.
+        std::atomic<uint32_t> wakeups{0};
         Event wake{true, false};
+        // Raised by the worker before its last look into the store, so a
+        // poster that finds it down knows the worker will look again.
+        std::atomic<bool> asleep{false};
         std::shared_mutex postLock;
         const std::shared_ptr<Store> store;
         const Handler handler;
+        const IdleHandler idle;
         // Set by a stop on the worker thread; only that thread reads it.
         bool finished = false;
     };
@@ -90,13 +103,45 @@ private:
         workerState_ = &state;
         SetThreadName(Platform::CurrentThreadId(), name);
         while (!state.finished) {
-            state.wake.Wait();
             // Read before the drain: every post accepted before the stop is
             // in the store by then, so this drain is the last one needed.
             const bool stopping = state.running.load() == 0;
             DispatchPending(state);
-            if (stopping) return;
+            if (stopping) break;
+            Sleep(state);
         }
+        TellIdle(state, true);
+    }
+
+    static void TellIdle(State& state, bool idle) noexcept {
+        if (state.idle) state.idle(idle);
+    }
+
+    // Returns when woken, or at once with the item that came in while the
+    // worker was on its way down.
+    static void Sleep(State& state) {
+        const uint32_t seen = state.wakeups.load();
+        state.asleep.store(true);
+        // A poster that added before the flag went up saw the worker awake
+        // and did not wake it; this look finds its item.
+        T item{};
+        const bool taken = state.store->TryTake(item);
+        // Only a worker that really goes to sleep is idle; one that spins
+        // is still about.
+        if (!taken && state.running.load() != 0 && !SpinWhile([&] { return state.wakeups.load() == seen; })) {
+            TellIdle(state, true);
+            state.wake.Wait();
+            TellIdle(state, false);
+        }
+        state.asleep.store(false);
+        if (taken) Dispatch(state, item);
+    }
+
+    // A set that finds the worker spinning stays on the event, which costs
+    // the worker one more empty round later, never a lost wake-up.
+    static void Wake(State& state) {
+        state.wakeups.fetch_add(1);
+        state.wake.Set();
     }
 
     static void DispatchPending(State& state) {
@@ -105,11 +150,15 @@ private:
             // holds goes here, with no store lock held.
             T item{};
             if (!state.store->TryTake(item)) return;
-            try {
-                state.handler(item);
-            } catch (...) {
-                // A failing handler must not end the worker.
-            }
+            Dispatch(state, item);
+        }
+    }
+
+    static void Dispatch(State& state, const T& item) {
+        try {
+            state.handler(item);
+        } catch (...) {
+            // A failing handler must not end the worker.
         }
     }
 

@@ -15,10 +15,12 @@ template <typename T>
 class SchedulingDispatcher final : public Dispatcher<T> {
 public:
     using typename Dispatcher<T>::Handler;
+    using typename Dispatcher<T>::IdleHandler;
     using typename Dispatcher<T>::Store;
 
-    SchedulingDispatcher(std::string name, std::shared_ptr<IScheduler> scheduler, Handler handler)
-        : Dispatcher<T>(std::move(name), ScheduleItem(std::move(scheduler), std::move(handler))) {}
+    SchedulingDispatcher(std::string name, std::shared_ptr<IScheduler> scheduler, Handler handler,
+                         IdleHandler idle = nullptr)
+        : Dispatcher<T>(std::move(name), ScheduleItem(std::move(scheduler), std::move(handler)), std::move(idle)) {}
     SchedulingDispatcher(std::string name, std::shared_ptr<Store> store, std::shared_ptr<IScheduler> scheduler,
                          Handler handler)
         : Dispatcher<T>(std::move(name), std::move(store), ScheduleItem(std::move(scheduler), std::move(handler))) {}

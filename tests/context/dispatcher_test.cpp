@@ -177,6 +177,29 @@ TEST_F(Dispatchers, ItemPostedAsTheLastDrainEndsIsStillDelivered) {
     EXPECT_EQ(received.Items(), (std::vector<int>{1, 2}));
 }
 
+// The idle handler hears the worker go to sleep, come back and end, in turn.
+TEST_F(Dispatchers, IdleHandlerHearsEachSleepWakeAndTheEnd) {
+    Received<int> received;
+    std::mutex mutex;
+    std::vector<bool> told;
+    Event firstSleep(false, false);
+    Dispatcher<int> dispatcher(
+        "Default Message Dispatcher", [&](int item) { received.Add(item); },
+        [&](bool idle) {
+            std::lock_guard lock(mutex);
+            told.push_back(idle);
+            if (idle) firstSleep.Set();
+        });
+    ASSERT_TRUE(firstSleep.Wait(kPatienceMs));
+    dispatcher.Post(1);
+    ASSERT_TRUE(received.AwaitCount(1));
+    dispatcher.Stop();
+    std::lock_guard lock(mutex);
+    ASSERT_GE(told.size(), 3u) << "asleep, awake for the item, and the end";
+    for (size_t index = 0; index < told.size(); ++index) EXPECT_EQ(told[index], index % 2 == 0) << index;
+    EXPECT_TRUE(told.back());
+}
+
 TEST_F(Dispatchers, StopFromItsOwnHandlerDeliversThePendingItemsWithoutJoiningItself) {
     Received<int> received;
     Event release(false, false);

@@ -1,0 +1,47 @@
+// Lets objects go on the thread that made them. The heap serves each thread
+// from an arena of its own, and a free on another thread takes the maker's
+// arena lock, so a maker that allocates while others free what it made
+// spends its time waiting for that lock. What is given here waits until the
+// maker lets it go between the things it makes; while the maker is away
+// (asleep, or gone for good), the giver lets go itself, so nothing waits
+// for a maker that is not coming.
+#pragma once
+
+#include <atomic>
+#include <memory>
+
+namespace Lyra {
+
+class ReleaseQueue {
+public:
+    class Item {
+    public:
+        virtual ~Item() = default;
+
+    private:
+        friend class ReleaseQueue;
+        Item* next_ = nullptr;
+    };
+
+    ReleaseQueue() = default;
+    ~ReleaseQueue() { Collect(); }
+    ReleaseQueue(const ReleaseQueue&) = delete;
+    ReleaseQueue& operator=(const ReleaseQueue&) = delete;
+
+    // From any thread; never throws.
+    void Give(std::unique_ptr<Item> item) noexcept;
+    // The maker is at work, and collects between the things it makes.
+    void Back() noexcept { away_.store(false); }
+    // The maker stops for a while, or for good; what waits goes now.
+    void Away() noexcept;
+    // Lets go, on the calling thread, of everything given so far.
+    void Collect() noexcept;
+
+private:
+    std::atomic<Item*> head_{nullptr};
+    // Raised before the maker's last collection, and read by a giver after
+    // its item is in: one of the two always finds the item.
+    std::atomic<bool> away_{true};
+};
+
+}  // namespace Lyra
