@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "objects/property_value_container.h"
+#include "objects/property_value.h"
 
 namespace Lyra {
 

@@ -64,7 +64,7 @@ private:
                 return;
             case LY_PROPERTYVALUETYPE_BLOB:
                 CheckLengthPrefix("blob size");
-                property.ShareValue(LY_PROPERTYVALUETYPE_BLOB, MakePropertyValueContainer(stream_.ReadBlob()));
+                property.SetBlobValue(stream_.ReadBlob());
                 return;
             default:
                 Fail("unknown value type " + std::to_string(type));

@@ -44,36 +44,32 @@ std::shared_ptr<IInteractionObject> Property::GetObjectValueIfAny() const {
     return ReadObjectUnchecked();
 }
 
-void Property::ClearValue() noexcept {
-    value.reset();
-    valueType = LY_PROPERTYVALUETYPE_EMPTY;
-}
-
-void Property::ShareValue(LY_PROPERTYVALUETYPE type, std::shared_ptr<IPropertyValueContainer> container) noexcept {
-    value = std::move(container);
+void Property::Install(LY_PROPERTYVALUETYPE type, PropertyValue&& installed) noexcept {
+    value.swap(installed);
     valueType = type;
 }
 
-void Property::SetIntegerValue(int number) {
-    ShareValue(LY_PROPERTYVALUETYPE_INTEGER, MakePropertyValueContainer(number));
-}
+void Property::ClearValue() noexcept { Install(LY_PROPERTYVALUETYPE_EMPTY, PropertyValue()); }
 
-void Property::SetRealValue(double number) {
-    ShareValue(LY_PROPERTYVALUETYPE_REAL, MakePropertyValueContainer(number));
-}
+void Property::CopyValueFrom(const Property& source) { Install(source.valueType, PropertyValue(source.value)); }
+
+void Property::SetIntegerValue(int number) { Install(LY_PROPERTYVALUETYPE_INTEGER, PropertyValue(number)); }
+
+void Property::SetRealValue(double number) { Install(LY_PROPERTYVALUETYPE_REAL, PropertyValue(number)); }
 
 void Property::SetStringValue(std::string text) {
-    ShareValue(LY_PROPERTYVALUETYPE_STRING, MakePropertyValueContainer(std::move(text)));
+    Install(LY_PROPERTYVALUETYPE_STRING, PropertyValue(std::move(text)));
 }
 
 void Property::SetObjectValue(std::shared_ptr<IInteractionObject> object) {
-    ShareValue(LY_PROPERTYVALUETYPE_OBJECT, MakePropertyValueContainer(std::move(object)));
+    Install(LY_PROPERTYVALUETYPE_OBJECT, PropertyValue(std::move(object)));
 }
 
 void Property::SetBlobValue(const unsigned char* bytes, int size) {
-    auto copy = std::make_shared<std::vector<unsigned char>>(bytes, bytes + (size > 0 ? size : 0));
-    ShareValue(LY_PROPERTYVALUETYPE_BLOB, MakePropertyValueContainer<Blob>(std::move(copy)));
+    SetBlobValue(std::make_shared<std::vector<unsigned char>>(bytes, bytes + (size > 0 ? size : 0)));
 }
+
+void Property::SetBlobValue(Blob bytes) { Install(LY_PROPERTYVALUETYPE_BLOB, PropertyValue(std::move(bytes))); }
 
 Property* AllocateProperty(IContext* context, LY_PROPERTYFLAGS flags) {
     Property* property = context->GetPropertyPool()->TryTake();

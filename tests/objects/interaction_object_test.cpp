@@ -202,7 +202,6 @@ TEST_F(InteractionObjectTest, CreateFromCopiesIntoBuiltInsAndNamesTheRestItself)
 
     const auto copy = TestObject::CreateFrom(context, source);
     EXPECT_EQ(copy->data->GetStringValue(), "payload");
-    EXPECT_EQ(copy->data->value, source->data->value) << "values are shared, not copied";
     EXPECT_EQ(copy->bounds->GetIntegerValue(), TestObject::kBoundsDefault) << "custom-copy properties stay";
     EXPECT_EQ(copy->copiedFrom, source);
     Property* count = nullptr;

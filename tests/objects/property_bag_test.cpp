@@ -114,7 +114,6 @@ TEST_F(PropertyBagTest, CopyPropertiesMergesSharesAndRemoves) {
     EXPECT_EQ(NamesOf(*destination), (std::vector<std::string>{"Count", "Kept", "Nested"}));
     Property* count = Find(*destination, "Count");
     EXPECT_EQ(count->GetIntegerValue(), 3);
-    EXPECT_EQ(count->value, Find(*source, "Count")->value);
     EXPECT_EQ(count->flags, LY_PROPERTYFLAG_CUSTOMCOPY) << "existing properties keep their flags";
     EXPECT_EQ(Find(*destination, "Kept")->GetIntegerValue(), 1);
 

@@ -66,7 +66,7 @@ TEST_F(PropertyTest, EveryKindRoundTripsAndOtherGettersRefuseIt) {
         SCOPED_TRACE(kind.type);
         kind.set(*property);
         EXPECT_EQ(property->valueType, kind.type);
-        EXPECT_EQ(property->value == nullptr, kind.type == LY_PROPERTYVALUETYPE_EMPTY);
+        EXPECT_EQ(property->value.index() == 0, kind.type == LY_PROPERTYVALUETYPE_EMPTY);
         kind.check(*property);
         for (const auto& [type, get] : getters) {
             EXPECT_EQ(FailsWithInvalidType([&] { get(*property); }), type != kind.type) << "getter of " << type;
@@ -87,18 +87,22 @@ TEST_F(PropertyTest, EmptyObjectValuesAndEmptyBlobs) {
     EXPECT_TRUE(property->GetBlobValue()->empty());
 }
 
-TEST_F(PropertyTest, ClonesCopyNumbersAndTextButShareObjectsAndBytes) {
+TEST_F(PropertyTest, CopiedValuesCopyNumbersAndTextButShareObjectsAndBytes) {
     const auto object = TestObject::Create(context);
-    const auto bytes = std::make_shared<std::vector<unsigned char>>(2, 9);
-    const auto text = Lyra::MakePropertyValueContainer(std::string("text"));
-    const auto textClone = text->Clone();
-    EXPECT_NE(textClone->GetValuePointer(), text->GetValuePointer());
-    EXPECT_EQ(*static_cast<const std::string*>(textClone->GetValuePointer()), "text");
-    const auto objectClone =
-        Lyra::MakePropertyValueContainer(std::shared_ptr<Lyra::IInteractionObject>(object))->Clone();
-    EXPECT_EQ(*static_cast<const std::shared_ptr<Lyra::IInteractionObject>*>(objectClone->GetValuePointer()), object);
-    const auto blobClone = Lyra::MakePropertyValueContainer(bytes)->Clone();
-    EXPECT_EQ(*static_cast<const Lyra::Blob*>(blobClone->GetValuePointer()), bytes);
+    Property* other = Lyra::AllocateProperty(context.get(), LY_PROPERTYFLAG_NONE);
+    property->SetStringValue("text");
+    other->CopyValueFrom(*property);
+    EXPECT_NE(&other->ReadStringUnchecked(), &property->ReadStringUnchecked());
+    EXPECT_EQ(other->GetStringValue(), "text");
+    property->SetStringValue("changed");
+    EXPECT_EQ(other->GetStringValue(), "text") << "the copy stands apart";
+    property->SetObjectValue(object);
+    other->CopyValueFrom(*property);
+    EXPECT_EQ(other->GetObjectValue(), object);
+    property->SetBlobValue(std::make_shared<std::vector<unsigned char>>(2, 9));
+    other->CopyValueFrom(*property);
+    EXPECT_EQ(other->GetBlobValue(), property->GetBlobValue());
+    Lyra::ReleaseProperty(other);
 }
 
 TEST_F(PropertyTest, SharedBlobsStayApartWhenOneIsReplaced) {
@@ -106,7 +110,7 @@ TEST_F(PropertyTest, SharedBlobsStayApartWhenOneIsReplaced) {
     const unsigned char first[] = {1, 2};
     const unsigned char second[] = {3};
     property->SetBlobValue(first, 2);
-    other->ShareValue(property->valueType, property->value);
+    other->CopyValueFrom(*property);
     EXPECT_EQ(other->GetBlobValue(), property->GetBlobValue());
     property->SetBlobValue(second, 1);
     EXPECT_EQ(*other->GetBlobValue(), (std::vector<unsigned char>{1, 2}));
@@ -166,7 +170,7 @@ TEST(PropertyPool, ReleasedRecordsComeBackClearedAndOwnedByTheirNewContext) {
     record->SetStringValue("old");
     Lyra::ReleaseProperty(record);
     EXPECT_EQ(record->valueType, LY_PROPERTYVALUETYPE_EMPTY) << "a pooled record holds no value";
-    EXPECT_EQ(record->value, nullptr);
+    EXPECT_EQ(record->value.index(), 0u);
     EXPECT_EQ(first->Pool().TryTake(), record);
     EXPECT_TRUE(second->Pool().TryGiveBack(record));
     Property* again = Lyra::AllocateProperty(second.get(), LY_PROPERTYFLAG_NONE);
