@@ -1,9 +1,9 @@
-// The properties of one object: the list it owns in insertion order and the
-// name index over it.
+// The properties of one object: the list it owns in insertion order and,
+// once the list is long, a name index over it. Most objects hold a handful
+// of properties, which a scan of the list finds sooner than any index.
 #pragma once
 
-#include <cstring>
-#include <map>
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -18,12 +18,14 @@ struct Property;
 
 class PropertyTable {
 public:
-    PropertyTable() { list_.reserve(16); }
+    PropertyTable() = default;
     ~PropertyTable() { ReleaseAll(); }
     PropertyTable(const PropertyTable&) = delete;
     PropertyTable& operator=(const PropertyTable&) = delete;
 
-    Property* Find(const std::string& name) const;
+    // The first property of that name; names compare as C strings.
+    Property* Find(const std::string& name) const { return Find(name.c_str()); }
+    Property* Find(const char* name) const;
     std::vector<Property*> List() const { return list_; }
     const std::vector<Property*>& View() const noexcept { return list_; }
     int Count() const;
@@ -35,6 +37,8 @@ public:
 
     Property* AddNamed(IContext* context, const std::string& name, LY_PROPERTYFLAGS flags);
     Property* AddLiteral(IContext* context, int32_t literalIndex, LY_PROPERTYFLAGS flags);
+    // Room for that many more properties, so adding them moves nothing.
+    void Reserve(size_t more) { list_.reserve(list_.size() + more); }
 
     // Copies each source property into the property of that name, made when
     // missing; properties marked for a custom copy are left alone.
@@ -44,15 +48,20 @@ public:
     void ReleaseAll() noexcept;
 
 private:
-    struct NameLess {
-        bool operator()(const char* a, const char* b) const noexcept { return std::strcmp(a, b) < 0; }
-    };
+    // Lists up to this long are scanned.
+    static constexpr size_t kIndexedFrom = 16;
 
     void Add(Property* property);
+    // Slot of the name's entry, or of the empty slot where it would go.
+    size_t SlotOf(const char* name) const noexcept;
+    void IndexFirstOfName(Property* property) noexcept;
+    void RebuildIndex();
 
     mutable std::mutex mutex_;
-    std::map<const char*, Property*, NameLess> map_;
     std::vector<Property*> list_;
+    // Open addressing over the names of a long list, at most half full: each
+    // slot holds the first property of its name, or nothing.
+    std::vector<Property*> index_;
 };
 
 }  // namespace Lyra

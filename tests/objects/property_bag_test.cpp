@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "objects/literal_names.h"
 #include "objects/named_properties.h"
 #include "objects/property_copy.h"
 #include "tests/objects/test_object.h"
@@ -133,6 +134,30 @@ TEST_F(PropertyBagTest, CopyPropertiesStopsAtTheFirstRefusalAndKeepsWhatItMerged
     EXPECT_EQ(ResultOf([&] { Lyra::CopyProperties(*numbered, *array); }), LY_RESULT_INVALIDPROPERTYNAME);
     EXPECT_EQ(NamesOf(*array), (std::vector<std::string>{"1"}));
     EXPECT_EQ(Find(*array, "1")->GetIntegerValue(), 1);
+}
+
+// Short lists are scanned, long ones indexed; both must find the same.
+TEST_F(PropertyBagTest, FindsEveryNameAndTheFirstOfDuplicatesAtAnyLength) {
+    for (const int count : {3, 15, 16, 40, 200}) {
+        SCOPED_TRACE(count);
+        const auto bag = Bag();
+        Property* literal = bag->AddLiteralProperty(Lyra::LY_LITERAL_HEADER, LY_PROPERTYFLAG_NONE);
+        std::vector<Property*> added;
+        for (int i = 0; i < count; ++i) added.push_back(bag->AddNamedProperty("p" + std::to_string(i), {}));
+        Property* duplicate = bag->AddNamedProperty("p0", LY_PROPERTYFLAG_NONE);
+        EXPECT_EQ(Find(*bag, "Header"), literal);
+        for (int i = 0; i < count; ++i) EXPECT_EQ(Find(*bag, "p" + std::to_string(i)), added[i]) << i;
+        EXPECT_EQ(Find(*bag, "p" + std::to_string(count)), nullptr);
+        EXPECT_EQ(Find(*bag, std::string("p1\0x", 4)), count > 1 ? added[1] : nullptr) << "names are C strings";
+
+        // Removing shortens the list below the index and back.
+        for (int i = 1; i < count; i += 2) bag->RemoveProperty("p" + std::to_string(i));
+        for (int i = 1; i < count; ++i) {
+            EXPECT_EQ(Find(*bag, "p" + std::to_string(i)), i % 2 == 1 ? nullptr : added[i]) << i;
+        }
+        bag->RemoveProperty("p0");
+        EXPECT_EQ(Find(*bag, "p0"), duplicate) << "the later property of the name is found once the first is gone";
+    }
 }
 
 TEST_F(PropertyBagTest, NamedPropertyOperations) {
