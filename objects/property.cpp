@@ -86,10 +86,21 @@ Property* AllocateProperty(IContext* context, LY_PROPERTYFLAGS flags) {
 
 // A pooled record stays a header in memory but is no longer alive, so a
 // handle kept from its last owner is refused until the record is reused.
-void ReleaseProperty(Property* property) noexcept {
-    property->ClearValue();
-    property->alive.store(0, std::memory_order_release);
-    if (!property->owner->GetPropertyPool()->TryGiveBack(property)) delete property;
+void ReleaseProperty(Property* property) noexcept { ReleaseProperties(&property, 1); }
+
+void ReleaseProperties(Property* const* records, size_t count) noexcept {
+    for (size_t i = 0; i < count; ++i) {
+        records[i]->ClearValue();
+        records[i]->alive.store(0, std::memory_order_release);
+    }
+    for (size_t first = 0; first < count;) {
+        IContext* owner = records[first]->owner;
+        size_t end = first + 1;
+        while (end < count && records[end]->owner == owner) ++end;
+        const size_t queued = owner->GetPropertyPool()->GiveBack(records + first, end - first);
+        for (size_t i = first + queued; i < end; ++i) delete records[i];
+        first = end;
+    }
 }
 
 bool TryCopyBlobValue(const Property& property, unsigned char* buffer, int32_t* size) {

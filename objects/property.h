@@ -4,6 +4,7 @@
 // the value itself needs.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -65,6 +66,8 @@ struct Property : ObjectHeader<Property> {
     LY_PROPERTYFLAGS flags = LY_PROPERTYFLAG_NONE;
     LY_PROPERTYVALUETYPE valueType = LY_PROPERTYVALUETYPE_EMPTY;
     PropertyValue value;
+    // The next free record while this one waits in a pool.
+    Property* nextPooled = nullptr;
 
 private:
     template <class T>
@@ -81,6 +84,9 @@ private:
 Property* AllocateProperty(IContext* context, LY_PROPERTYFLAGS flags);
 // Back to its owner's pool, or deleted when the pool is full.
 void ReleaseProperty(Property* property) noexcept;
+// The same for each record, giving back to a pool once per run of records
+// of one owner.
+void ReleaseProperties(Property* const* records, size_t count) noexcept;
 
 // The size protocol of blob out-parameters; false unless the property holds
 // a blob that fits (or the call only asks for the size).

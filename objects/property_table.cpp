@@ -131,7 +131,7 @@ void PropertyTable::CopyFrom(const std::shared_ptr<IContext>& context, const IIn
 }
 
 void PropertyTable::ReleaseAll() noexcept {
-    for (Property* property : list_) ReleaseProperty(property);
+    ReleaseProperties(list_.data(), list_.size());
     list_.clear();
     index_.clear();
 }

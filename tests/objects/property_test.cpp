@@ -180,6 +180,17 @@ TEST(PropertyPool, ReleasedRecordsComeBackClearedAndOwnedByTheirNewContext) {
     Lyra::ReleaseProperty(again);
 }
 
+TEST(PropertyPool, AGivenBackBatchQueuesWhatFitsInItsOrder) {
+    Lyra::PropertyPool pool(3);
+    Property records[5];
+    Property* batch[5] = {&records[0], &records[1], &records[2], &records[3], &records[4]};
+    EXPECT_TRUE(pool.TryGiveBack(batch[4]));
+    EXPECT_EQ(pool.GiveBack(batch, 4), 2u) << "only the first records that fit";
+    EXPECT_EQ(pool.GetCount(), 3);
+    for (Property* expected : {batch[4], batch[0], batch[1]}) EXPECT_EQ(pool.TryTake(), expected);
+    EXPECT_EQ(pool.TryTake(), nullptr);
+}
+
 TEST(PropertyPool, ConcurrentReleasesNeverOverfillIt) {
     static constexpr int kCapacity = 64;
     Lyra::PropertyPool pool(kCapacity);
