@@ -73,6 +73,9 @@ public:
     Property* AddNamedProperty(const std::string& name, LY_PROPERTYFLAGS flags) {
         return properties_.AddNamed(owner_.get(), name, flags);
     }
+    // The record must be prepared for the object's context.
+    Property* AddNamedProperty(Property* record, const std::string& name) { return properties_.AddNamed(record, name); }
+    void ReserveProperties(size_t more) { properties_.Reserve(more); }
 
 protected:
     InteractionObjectBase() = default;

@@ -8,6 +8,7 @@
 #include "objects/property.h"
 #include "objects/property_bag.h"
 #include "objects/property_copy.h"
+#include "objects/property_records.h"
 #include "objects/wire_format.h"
 
 namespace Lyra {
@@ -20,15 +21,18 @@ constexpr int64_t kMaxItemsPerMessage = 262144;
 
 class ObjectReader {
 public:
-    ObjectReader(const std::shared_ptr<IContext>& context, BinaryStream& stream) : context_(context), stream_(stream) {}
+    ObjectReader(const std::shared_ptr<IContext>& context, BinaryStream& stream)
+        : context_(context), stream_(stream), records_(context.get()) {}
 
     // depth is the bag's level; the outermost object is level 1.
     void ReadProperties(PropertyBag& bag, int depth) {
         CheckDepth(depth);
         const int32_t count = CheckedCount(ReadWord("property count"), "property count", kMinPropertySize);
         Spend(count);
+        bag.ReserveProperties(static_cast<size_t>(count));
         for (int32_t i = 0; i < count; ++i) {
-            Property* property = bag.AddNamedProperty(ReadName(), LY_PROPERTYFLAG_NONE);
+            ReadName();
+            Property* property = bag.AddNamedProperty(records_.Allocate(LY_PROPERTYFLAG_NONE), name_);
             ReadPropertyValue(*property, depth);
         }
     }
@@ -77,8 +81,10 @@ private:
         const int32_t length = CheckedCount(lengthWord, "list length", kMinValueSize);
         Spend(int64_t{length} + 1);
         auto list = PropertyBag::Create(context_, LY_PROPERTYBAGTYPE_ARRAY, true);
+        list->ReserveProperties(static_cast<size_t>(length));
         for (int32_t i = 0; i < length; ++i) {
-            ReadPropertyValue(*list->AddNamedProperty(list->NextAutoName(), LY_PROPERTYFLAG_NONE), depth);
+            Property* element = list->AddNamedProperty(records_.Allocate(LY_PROPERTYFLAG_NONE), list->NextAutoName());
+            ReadPropertyValue(*element, depth);
         }
         return list;
     }
@@ -94,18 +100,21 @@ private:
         return count;
     }
 
-    // A name in index form, as the client writes literal names, becomes the
-    // table's text. A string that long cannot occur: no frame holds 16 MiB.
-    std::string ReadName() {
+    // Into name_, whose buffer every name reuses. A name in index form, as
+    // the client writes literal names, becomes the table's text. A string
+    // that long cannot occur: no frame holds 16 MiB.
+    void ReadName() {
         Require(sizeof(uint32_t), "property name");
         const int32_t start = stream_.position;
         const uint32_t word = stream_.ReadUInt32();
         const uint32_t index = word & ~LY_LITERAL_INDEX_FLAG;
         if ((word & LY_LITERAL_INDEX_FLAG) != 0 && index < static_cast<uint32_t>(LY_LITERAL_COUNT)) {
-            return LiteralNameTable[index];
+            name_ = LiteralNameTable[index];
+            return;
         }
         stream_.position = start;
-        return ReadString("property name");
+        CheckLengthPrefix("property name");
+        stream_.ReadString(name_);
     }
 
     std::string ReadString(const char* field) {
@@ -152,6 +161,8 @@ private:
 
     const std::shared_ptr<IContext>& context_;
     BinaryStream& stream_;
+    PropertyRecords records_;
+    std::string name_;
     int64_t itemsLeft_ = kMaxItemsPerMessage;
 };
 

@@ -72,7 +72,11 @@ void Property::SetBlobValue(const unsigned char* bytes, int size) {
 void Property::SetBlobValue(Blob bytes) { Install(LY_PROPERTYVALUETYPE_BLOB, PropertyValue(std::move(bytes))); }
 
 Property* AllocateProperty(IContext* context, LY_PROPERTYFLAGS flags) {
-    Property* property = context->GetPropertyPool()->TryTake();
+    return PrepareRecord(context->GetPropertyPool()->TryTake(), context, flags);
+}
+
+Property* PrepareRecord(Property* pooled, IContext* context, LY_PROPERTYFLAGS flags) {
+    Property* property = pooled;
     if (property == nullptr) {
         property = new Property();
     } else {

@@ -82,6 +82,9 @@ private:
 
 // A cleared record from the context's pool, or a new one.
 Property* AllocateProperty(IContext* context, LY_PROPERTYFLAGS flags);
+// The record taken from the context's pool (or a new one for NULL), alive,
+// cleared and owned by the context.
+Property* PrepareRecord(Property* pooled, IContext* context, LY_PROPERTYFLAGS flags);
 // Back to its owner's pool, or deleted when the pool is full.
 void ReleaseProperty(Property* property) noexcept;
 // The same for each record, giving back to a pool once per run of records

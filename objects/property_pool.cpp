@@ -11,14 +11,21 @@ PropertyPool::~PropertyPool() {
 }
 
 Property* PropertyPool::TryTake() noexcept {
+    Property* property = nullptr;
+    return Take(&property, 1) == 1 ? property : nullptr;
+}
+
+size_t PropertyPool::Take(Property** records, size_t count) noexcept {
     std::lock_guard lock(mutex_);
-    Property* property = first_;
-    if (property == nullptr) return nullptr;
-    first_ = property->nextPooled;
+    size_t taken = 0;
+    for (; taken < count && first_ != nullptr; ++taken) {
+        records[taken] = first_;
+        first_ = first_->nextPooled;
+        records[taken]->nextPooled = nullptr;
+    }
     if (first_ == nullptr) last_ = nullptr;
-    property->nextPooled = nullptr;
-    count_.store(count_.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
-    return property;
+    count_.store(count_.load(std::memory_order_relaxed) - static_cast<int>(taken), std::memory_order_relaxed);
+    return taken;
 }
 
 bool PropertyPool::TryGiveBack(Property* property) noexcept { return GiveBack(&property, 1) == 1; }

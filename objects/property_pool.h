@@ -24,6 +24,8 @@ public:
 
     // A queued record, or NULL when none is left.
     Property* TryTake() noexcept;
+    // Up to `count` queued records under one lock; returns how many.
+    size_t Take(Property** records, size_t count) noexcept;
     // Queues the record unless the pool is full; the caller keeps it on false.
     bool TryGiveBack(Property* property) noexcept;
     // Queues the first records of the array, as many as fit, under one lock;

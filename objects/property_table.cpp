@@ -60,11 +60,19 @@ void PropertyTable::Remove(const std::string& name) {
 }
 
 Property* PropertyTable::AddNamed(IContext* context, const std::string& name, LY_PROPERTYFLAGS flags) {
-    Property* property = AllocateProperty(context, flags);
-    property->literalIndex = LY_NO_LITERAL_INDEX;
-    property->name = name;
-    Add(property);
-    return property;
+    return AddNamed(AllocateProperty(context, flags), name);
+}
+
+Property* PropertyTable::AddNamed(Property* record, const std::string& name) {
+    record->literalIndex = LY_NO_LITERAL_INDEX;
+    try {
+        record->name = name;
+    } catch (...) {
+        ReleaseProperty(record);
+        throw;
+    }
+    Add(record);
+    return record;
 }
 
 Property* PropertyTable::AddLiteral(IContext* context, int32_t literalIndex, LY_PROPERTYFLAGS flags) {
@@ -75,10 +83,16 @@ Property* PropertyTable::AddLiteral(IContext* context, int32_t literalIndex, LY_
 }
 
 // Listed first, so the record is owned (and released with the object) even
-// if indexing it fails. A name already indexed keeps its first property.
+// if indexing it fails; a record that cannot be listed goes back at once. A
+// name already indexed keeps its first property.
 void PropertyTable::Add(Property* property) {
-    if (list_.capacity() == 0) list_.reserve(kFirstListCapacity);
-    list_.push_back(property);
+    try {
+        if (list_.capacity() == 0) list_.reserve(kFirstListCapacity);
+        list_.push_back(property);
+    } catch (...) {
+        ReleaseProperty(property);
+        throw;
+    }
     if (list_.size() < kIndexedFrom) return;
     if (list_.size() * 2 > index_.size()) {
         RebuildIndex();

@@ -36,6 +36,8 @@ public:
     void Remove(const std::string& name);
 
     Property* AddNamed(IContext* context, const std::string& name, LY_PROPERTYFLAGS flags);
+    // Takes over a record prepared for the table's context.
+    Property* AddNamed(Property* record, const std::string& name);
     Property* AddLiteral(IContext* context, int32_t literalIndex, LY_PROPERTYFLAGS flags);
     // Room for that many more properties, so adding them moves nothing.
     void Reserve(size_t more) { list_.reserve(list_.size() + more); }
