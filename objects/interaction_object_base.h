@@ -1,6 +1,8 @@
 // The body every interaction-object class T shares: its header, its owner,
 // the handle count that keeps it alive for the application, and its
-// properties. Every T is made through Create or CreateFrom.
+// properties. Every T is made through Create or CreateFrom. The header is
+// known to the registry from the first handle handed out until the object
+// ends: the application can hold no other.
 #pragma once
 
 #include <atomic>
@@ -23,7 +25,7 @@ namespace Lyra {
 
 // T provides kObjectType (LY_INTERACTIONOBJECTTYPE) and kTypeName.
 template <class T>
-class InteractionObjectBase : public ObjectHeader<T>,
+class InteractionObjectBase : public UnlistedObjectHeader<T>,
                               public std::enable_shared_from_this<T>,
                               public IInteractionObject {
 public:
@@ -85,7 +87,7 @@ protected:
 
 private:
     static const T* FromHandle(LY_CONSTHANDLE handle) noexcept {
-        return static_cast<const T*>(reinterpret_cast<const ObjectHeader<T>*>(handle));
+        return static_cast<const T*>(reinterpret_cast<const UnlistedObjectHeader<T>*>(handle));
     }
     static std::string ExpiredText(const std::exception& caught, const char* operation) {
         return std::string(caught.what()) + operation;
@@ -94,8 +96,10 @@ private:
     std::shared_ptr<IContext> owner_;
     mutable std::atomic<int32_t> handleCount_{0};
     mutable std::shared_ptr<const T> selfPin_;
-    // Makes the pin follow the count's 0 <-> 1 transitions.
+    // Makes the pin follow the count's 0 <-> 1 transitions, and guards the
+    // header's registration with the first handle.
     mutable std::mutex pinMutex_;
+    mutable bool registered_ = false;
     PropertyTable properties_;
 };
 
@@ -159,6 +163,10 @@ template <class T>
 LY_HANDLE InteractionObjectBase<T>::GetHandle() const {
     {
         std::lock_guard lock(pinMutex_);
+        if (!registered_) {
+            RegisterHeader(static_cast<const ObjectHeaderBase*>(this));
+            registered_ = true;
+        }
         if (handleCount_.fetch_add(1) == 0) {
             try {
                 selfPin_ = InternalGetSharedPtr();
@@ -191,7 +199,7 @@ bool InteractionObjectBase<T>::TryGetProperty(Property*& property, const std::st
 
 template <class T>
 LY_HANDLE InteractionObjectBase<T>::InternalGetHandle() const {
-    const ObjectHeaderBase* header = static_cast<const ObjectHeader<T>*>(this);
+    const ObjectHeaderBase* header = static_cast<const UnlistedObjectHeader<T>*>(this);
     return reinterpret_cast<LY_HANDLE>(const_cast<ObjectHeaderBase*>(header));
 }
 
