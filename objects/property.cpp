@@ -92,11 +92,9 @@ Property* PrepareRecord(Property* pooled, IContext* context, LY_PROPERTYFLAGS fl
 // handle kept from its last owner is refused until the record is reused.
 void ReleaseProperty(Property* property) noexcept { ReleaseProperties(&property, 1); }
 
-void ReleaseProperties(Property* const* records, size_t count) noexcept {
-    for (size_t i = 0; i < count; ++i) {
-        records[i]->ClearValue();
-        records[i]->alive.store(0, std::memory_order_release);
-    }
+namespace {
+
+void GiveBackOrDelete(Property* const* records, size_t count) noexcept {
     for (size_t first = 0; first < count;) {
         IContext* owner = records[first]->owner;
         size_t end = first + 1;
@@ -105,6 +103,62 @@ void ReleaseProperties(Property* const* records, size_t count) noexcept {
         for (size_t i = first + queued; i < end; ++i) delete records[i];
         first = end;
     }
+}
+
+// Ending an object ends the objects its values hold, and each would give
+// its records back under the pool's lock. While the outermost release runs
+// on a thread, the records of its owner gather in its batch and go back
+// together, a batch at a time. Only that owner's: the outermost object keeps
+// its context, and so the pool, alive until then, which no other context
+// is sure to be. The batch lives on the outermost release's stack, so it
+// needs no memory of its own and nothing to tidy when the thread ends.
+struct ReleaseBatch {
+    static constexpr size_t kCapacity = 128;
+
+    explicit ReleaseBatch(IContext* batchOwner) noexcept : owner(batchOwner) {}
+    void Add(Property* property) noexcept {
+        if (count == kCapacity) Flush();
+        records[count++] = property;
+    }
+    void Flush() noexcept {
+        GiveBackOrDelete(records, count);
+        count = 0;
+    }
+
+    IContext* const owner;
+    size_t count = 0;
+    Property* records[kCapacity];
+};
+
+thread_local ReleaseBatch* t_batch = nullptr;
+
+void ReleaseInto(ReleaseBatch& batch, Property* const* records, size_t count) noexcept {
+    for (size_t i = 0; i < count; ++i) {
+        records[i]->ClearValue();
+        records[i]->alive.store(0, std::memory_order_release);
+    }
+    for (size_t i = 0; i < count; ++i) {
+        if (records[i]->owner == batch.owner) {
+            batch.Add(records[i]);
+        } else {
+            GiveBackOrDelete(records + i, 1);
+        }
+    }
+}
+
+}  // namespace
+
+void ReleaseProperties(Property* const* records, size_t count) noexcept {
+    if (count == 0) return;
+    if (t_batch != nullptr) {
+        ReleaseInto(*t_batch, records, count);
+        return;
+    }
+    ReleaseBatch outermost(records[0]->owner);
+    t_batch = &outermost;
+    ReleaseInto(outermost, records, count);
+    t_batch = nullptr;
+    outermost.Flush();
 }
 
 bool TryCopyBlobValue(const Property& property, unsigned char* buffer, int32_t* size) {

@@ -1,5 +1,5 @@
 // Property records: every value kind through the typed accessors, the
-// containers, blobs and the blob size protocol, and the pool.
+// value copies, blobs and the blob size protocol, and the pool.
 #include "objects/property.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "objects/property_bag.h"
 #include "objects/property_pool.h"
 #include "tests/objects/test_object.h"
 #include "tests/support/api_result.h"
@@ -189,6 +190,28 @@ TEST(PropertyPool, AGivenBackBatchQueuesWhatFitsInItsOrder) {
     EXPECT_EQ(pool.GetCount(), 3);
     for (Property* expected : {batch[4], batch[0], batch[1]}) EXPECT_EQ(pool.TryTake(), expected);
     EXPECT_EQ(pool.TryTake(), nullptr);
+}
+
+// An ending tree gives its context's records back together, and a nested
+// object of another context gives its own back to that pool while the
+// pool still exists: that object may be the last to hold its context.
+TEST(PropertyPool, AnEndingTreeGivesEachRecordBackToItsOwnPool) {
+    const auto context = TestContext::Make();
+    auto foreignContext = TestContext::Make();
+    const std::weak_ptr<TestContext> foreignAlive = foreignContext;
+    auto outer = Lyra::PropertyBag::Create(context, LY_PROPERTYBAGTYPE_OBJECT, false);
+    auto inner = Lyra::PropertyBag::Create(context, LY_PROPERTYBAGTYPE_OBJECT, false);
+    inner->CreateProperty("Count", LY_PROPERTYFLAG_NONE)->SetIntegerValue(1);
+    auto foreign = Lyra::PropertyBag::Create(foreignContext, LY_PROPERTYBAGTYPE_OBJECT, false);
+    foreign->CreateProperty("Text", LY_PROPERTYFLAG_NONE)->SetStringValue("elsewhere");
+    outer->CreateProperty("Inner", LY_PROPERTYFLAG_NONE)->SetObjectValue(std::move(inner));
+    outer->CreateProperty("Foreign", LY_PROPERTYFLAG_NONE)->SetObjectValue(std::move(foreign));
+    foreignContext.reset();
+    const int pooled = context->Pool().GetCount();
+
+    outer.reset();
+    EXPECT_EQ(context->Pool().GetCount(), pooled + 3);
+    EXPECT_TRUE(foreignAlive.expired()) << "the other context ended with its last object";
 }
 
 TEST(PropertyPool, ConcurrentReleasesNeverOverfillIt) {
