@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -66,7 +67,7 @@ public:
     std::shared_ptr<T> InternalGetSharedPtr();
 
     // The properties in list order, without copying the list.
-    const std::vector<Property*>& PropertyList() const noexcept { return properties_.View(); }
+    std::span<Property* const> PropertyList() const noexcept { return properties_.View(); }
 
     // Unchecked additions for the object's own builders.
     Property* AddLiteralProperty(int32_t literalIndex, LY_PROPERTYFLAGS flags) {

@@ -22,8 +22,6 @@ size_t HashName(const char* name) noexcept {
     return static_cast<size_t>(hash ^ (hash >> 32));
 }
 
-constexpr size_t kFirstListCapacity = 8;
-
 }  // namespace
 
 Property* PropertyTable::Find(const char* name) const {
@@ -54,7 +52,7 @@ void PropertyTable::Remove(const std::string& name) {
         property->ClearValue();
         return;
     }
-    list_.erase(std::find(list_.begin(), list_.end(), property));
+    list_.Erase(property);
     RebuildIndex();
     ReleaseProperty(property);
 }
@@ -87,8 +85,7 @@ Property* PropertyTable::AddLiteral(IContext* context, int32_t literalIndex, LY_
 // name already indexed keeps its first property.
 void PropertyTable::Add(Property* property) {
     try {
-        if (list_.capacity() == 0) list_.reserve(kFirstListCapacity);
-        list_.push_back(property);
+        list_.Append(property);
     } catch (...) {
         ReleaseProperty(property);
         throw;
@@ -145,8 +142,8 @@ void PropertyTable::CopyFrom(const std::shared_ptr<IContext>& context, const IIn
 }
 
 void PropertyTable::ReleaseAll() noexcept {
-    ReleaseProperties(list_.data(), list_.size());
-    list_.clear();
+    ReleaseProperties(list_.begin(), list_.size());
+    list_.Clear();
     index_.clear();
 }
 

@@ -6,10 +6,12 @@
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "lyra/client.hpp"
+#include "objects/inline_property_list.h"
 
 namespace Lyra {
 
@@ -26,8 +28,8 @@ public:
     // The first property of that name; names compare as C strings.
     Property* Find(const std::string& name) const { return Find(name.c_str()); }
     Property* Find(const char* name) const;
-    std::vector<Property*> List() const { return list_; }
-    const std::vector<Property*>& View() const noexcept { return list_; }
+    std::vector<Property*> List() const { return {list_.begin(), list_.end()}; }
+    std::span<Property* const> View() const noexcept { return list_.View(); }
     int Count() const;
 
     // Checked and locked: an empty name fails with 17, a taken one with 10.
@@ -40,7 +42,7 @@ public:
     Property* AddNamed(Property* record, const std::string& name);
     Property* AddLiteral(IContext* context, int32_t literalIndex, LY_PROPERTYFLAGS flags);
     // Room for that many more properties, so adding them moves nothing.
-    void Reserve(size_t more) { list_.reserve(list_.size() + more); }
+    void Reserve(size_t more) { list_.Reserve(list_.size() + more); }
 
     // Copies each source property into the property of that name, made when
     // missing; properties marked for a custom copy are left alone.
@@ -60,7 +62,7 @@ private:
     void RebuildIndex();
 
     mutable std::mutex mutex_;
-    std::vector<Property*> list_;
+    InlinePropertyList list_;
     // Open addressing over the names of a long list, at most half full: each
     // slot holds the first property of its name, or nothing.
     std::vector<Property*> index_;

@@ -152,9 +152,13 @@ TEST_F(PropertyBagTest, FindsEveryNameAndTheFirstOfDuplicatesAtAnyLength) {
 
         // Removing shortens the list below the index and back.
         for (int i = 1; i < count; i += 2) bag->RemoveProperty("p" + std::to_string(i));
-        for (int i = 1; i < count; ++i) {
-            EXPECT_EQ(Find(*bag, "p" + std::to_string(i)), i % 2 == 1 ? nullptr : added[i]) << i;
+        std::vector<std::string> left = {"Header"};
+        for (int i = 0; i < count; ++i) {
+            if (i % 2 == 0) left.push_back("p" + std::to_string(i));
+            if (i > 0) EXPECT_EQ(Find(*bag, "p" + std::to_string(i)), i % 2 == 1 ? nullptr : added[i]) << i;
         }
+        left.emplace_back("p0");
+        EXPECT_EQ(NamesOf(*bag), left) << "the list keeps its order";
         bag->RemoveProperty("p0");
         EXPECT_EQ(Find(*bag, "p0"), duplicate) << "the later property of the name is found once the first is gone";
     }
