@@ -1,9 +1,12 @@
 #include "objects/object_reader.h"
 
+#include <cstring>
 #include <string>
 
 #include "objects/binary_stream.h"
 #include "objects/literal_names.h"
+#include "objects/message.h"
+#include "objects/message_header.h"
 #include "objects/object_nesting.h"
 #include "objects/property.h"
 #include "objects/property_bag.h"
@@ -37,8 +40,81 @@ public:
         }
     }
 
+    // The outermost object lands in a message as a copy of it would: each
+    // property in the message's own of that name, made when missing, its
+    // first "Header" read straight into a message header.
+    std::shared_ptr<Message> ReadMessage() {
+        std::shared_ptr<Message> message = InteractionObjectBase<Message>::Create(context_);
+        Property* header = nullptr;
+        try {
+            ReadMerged(*message, 1, [&](const std::string& name) {
+                if (header != nullptr || name != "Header") return false;
+                header = records_.Allocate(LY_PROPERTYFLAG_NONE);
+                ReadHeaderValue(*header);
+                return true;
+            });
+            message->AdoptReceivedHeader(header);
+        } catch (...) {
+            if (header != nullptr) ReleaseProperty(header);
+            throw;
+        }
+        if (header != nullptr) ReleaseProperty(header);
+        return message;
+    }
+
 private:
-    // depth is the level of the object that holds the property.
+    // Each property lands in the object's own of that name, made when
+    // missing; one marked for a custom copy takes nothing. A name ends at
+    // its first NUL, as it does when a copy names its properties. `special`
+    // may read a property's value itself and return true.
+    template <class T, class Special>
+    void ReadMerged(InteractionObjectBase<T>& object, int depth, const Special& special) {
+        CheckDepth(depth);
+        const int32_t count = CheckedCount(ReadWord("property count"), "property count", kMinPropertySize);
+        Spend(count);
+        for (int32_t i = 0; i < count; ++i) {
+            ReadName();
+            name_.resize(std::strlen(name_.c_str()));
+            if (special(name_)) continue;
+            Property* target = nullptr;
+            if (!object.TryGetProperty(target, name_)) {
+                target = object.AddNamedProperty(records_.Allocate(LY_PROPERTYFLAG_NONE), name_);
+            } else if (HasFlag(target->flags, LY_PROPERTYFLAG_CUSTOMCOPY)) {
+                SkipValue(depth);
+                continue;
+            }
+            ReadPropertyValue(*target, depth);
+        }
+    }
+
+    // A header object becomes a message header; any other value is read as
+    // it is, for the message to judge.
+    void ReadHeaderValue(Property& header) {
+        const int32_t start = stream_.position;
+        if (ReadWord("value") == kTypedValueMarker && ReadWord("value type") == LY_PROPERTYVALUETYPE_OBJECT) {
+            Spend(1);
+            std::shared_ptr<MessageHeader> object = InteractionObjectBase<MessageHeader>::Create(context_);
+            ReadMerged(*object, 2, [](const std::string&) { return false; });
+            header.SetObjectValue(std::move(object));
+            return;
+        }
+        stream_.position = start;
+        ReadPropertyValue(header, 1);
+    }
+
+    void SkipValue(int depth) {
+        Property* scratch = records_.Allocate(LY_PROPERTYFLAG_NONE);
+        try {
+            ReadPropertyValue(*scratch, depth);
+        } catch (...) {
+            ReleaseProperty(scratch);
+            throw;
+        }
+        ReleaseProperty(scratch);
+    }
+
+    // depth is the level of the object that holds the property. The value
+    // replaces any the property held.
     void ReadPropertyValue(Property& property, int depth) {
         const uint32_t first = ReadWord("value");
         if (first != kTypedValueMarker) {
@@ -48,6 +124,7 @@ private:
         const uint32_t type = ReadWord("value type");
         switch (type) {
             case LY_PROPERTYVALUETYPE_EMPTY:
+                property.ClearValue();
                 return;
             case LY_PROPERTYVALUETYPE_OBJECT: {
                 Spend(1);
@@ -167,6 +244,10 @@ private:
 };
 
 }  // namespace
+
+std::shared_ptr<Message> DeserializeMessage(const std::shared_ptr<IContext>& context, BinaryStream& stream) {
+    return ObjectReader(context, stream).ReadMessage();
+}
 
 void DeserializeProperties(PropertyBag& bag, BinaryStream& stream) {
     const std::shared_ptr<IContext> context = bag.GetContext();
