@@ -58,6 +58,7 @@ public:
     void RemoveProperty(const std::string& name) override { properties_.Remove(name); }
     int GetPropertyCount() const override { return properties_.Count(); }
     std::vector<Property*> GetProperties() const override { return properties_.List(); }
+    std::span<Property* const> PropertyList() const override { return properties_.View(); }
     bool TryGetProperty(Property*& property, const std::string& name) const override;
     void Serialize(BinaryStream& stream) const override { SerializeProperties(properties_.View(), stream); }
     void CompleteCopyFrom(const std::shared_ptr<IInteractionObject>&) override {}
@@ -65,9 +66,6 @@ public:
 
     std::shared_ptr<const T> InternalGetSharedPtr() const;
     std::shared_ptr<T> InternalGetSharedPtr();
-
-    // The properties in list order, without copying the list.
-    std::span<Property* const> PropertyList() const noexcept { return properties_.View(); }
 
     // Unchecked additions for the object's own builders.
     Property* AddLiteralProperty(int32_t literalIndex, LY_PROPERTYFLAGS flags) {

@@ -129,7 +129,7 @@ void PropertyTable::RebuildIndex() {
 }
 
 void PropertyTable::CopyFrom(const std::shared_ptr<IContext>& context, const IInteractionObject& source) {
-    for (const Property* from : source.GetProperties()) {
+    for (const Property* from : source.PropertyList()) {
         const std::string name = from->GetName();
         Property* to = Find(name);
         if (to == nullptr) {
