@@ -105,7 +105,8 @@ private:
 template <class T>
 std::shared_ptr<T> InteractionObjectBase<T>::Create(const std::shared_ptr<IContext>& context) {
     static_assert(std::is_base_of_v<InteractionObjectBase<T>, T>);
-    std::shared_ptr<T> object = std::make_shared<T>();
+    // Every member has its initialiser, so the object needs no zeroing first.
+    std::shared_ptr<T> object = std::make_shared_for_overwrite<T>();
     if (ObjectFromHandle(object->InternalGetHandle()) != static_cast<IInteractionObject*>(object.get())) {
         throw std::logic_error("The object header of " + std::string(T::kTypeName) + " is not at the handle offset");
     }
