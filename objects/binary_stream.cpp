@@ -95,12 +95,20 @@ double BinaryStream::ReadDouble() {
 }
 
 std::string BinaryStream::ReadString() {
+    std::string text;
+    ReadString(text);
+    return text;
+}
+
+void BinaryStream::ReadString(std::string& text) {
     const uint32_t length = ReadUInt32();
     const int32_t present = static_cast<int32_t>(std::min<int64_t>(length, Remaining()));
-    if (present == 0) return {};
-    std::string text(buffer->begin() + position, buffer->begin() + position + present);
+    if (present <= 0) {
+        text.clear();
+        return;
+    }
+    text.assign(reinterpret_cast<const char*>(buffer->data()) + position, static_cast<size_t>(present));
     position += present;
-    return text;
 }
 
 Blob BinaryStream::ReadBlob() {

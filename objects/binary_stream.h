@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "objects/property_value_container.h"
+#include "objects/property_value.h"
 
 namespace Lyra {
 
@@ -51,6 +51,8 @@ public:
     }
     double ReadDouble();
     std::string ReadString();
+    // The same into `text`, reusing its buffer.
+    void ReadString(std::string& text);
     // Allocates the declared size; only the bytes present are filled in.
     Blob ReadBlob();
 

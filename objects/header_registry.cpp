@@ -159,9 +159,14 @@ void RegisterHeader(const void* header) noexcept {
     ShardOf(address).Add(address);
 }
 
+// A header that was never registered (an interaction object that handed
+// out no handle) is not found without the lock. Only the header's own
+// construction or first handle can have registered its address, and both
+// happened before its end, so the lookup cannot miss a registration.
 void UnregisterHeader(const void* header) noexcept {
     const auto address = reinterpret_cast<uintptr_t>(header);
-    ShardOf(address).Remove(address);
+    Shard& shard = ShardOf(address);
+    if (shard.Contains(address)) shard.Remove(address);
 }
 
 bool IsRegisteredHeader(const void* header) noexcept {

@@ -5,10 +5,10 @@
 //
 // Lookups take no lock and write nothing, so threads that check handles at
 // the same time do not slow each other down. Adding and removing lock one
-// of many shards. An address is known from the header's construction until
-// its destruction; once the allocator hands the same address to a new
-// header, an old handle of it names the new object, which no table keyed by
-// address can tell apart.
+// of many shards. An address is known from the header's construction (for an
+// interaction object, from its first handle) until its destruction; once the
+// allocator hands the same address to a new header, an old handle of it
+// names the new object, which no table keyed by address can tell apart.
 #pragma once
 
 namespace Lyra {

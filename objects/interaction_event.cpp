@@ -30,7 +30,7 @@ void InteractionEvent::CompleteCopyFrom(const std::shared_ptr<IInteractionObject
     const std::shared_ptr<IInteractionObject> received = GetObjectProperty(*source, "Behaviors");
     if (received == nullptr) return;
     const auto list = ListForAdding(*behaviors);
-    for (const Property* entry : received->GetProperties()) {
+    for (const Property* entry : received->PropertyList()) {
         const std::shared_ptr<IInteractionObject> raw = entry->GetObjectValue();
         if (raw == nullptr) ThrowInvalidPropertyType();
         const auto behavior = Behavior::CreateFrom(GetContext(), raw);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,9 @@ public:
     virtual void RemoveProperty(const std::string& name) = 0;
     virtual int GetPropertyCount() const = 0;
     virtual std::vector<Property*> GetProperties() const = 0;
+    // The same without copying the list: only for walking it while nothing
+    // adds or removes a property of this object.
+    virtual std::span<Property* const> PropertyList() const = 0;
     virtual bool TryGetProperty(Property*& property, const std::string& name) const = 0;
     // Writes the object's serialised form at the stream's position.
     virtual void Serialize(BinaryStream& stream) const = 0;

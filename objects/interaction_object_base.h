@@ -1,12 +1,15 @@
 // The body every interaction-object class T shares: its header, its owner,
 // the handle count that keeps it alive for the application, and its
-// properties. Every T is made through Create or CreateFrom.
+// properties. Every T is made through Create or CreateFrom. The header is
+// known to the registry from the first handle handed out until the object
+// ends: the application can hold no other.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -23,7 +26,7 @@ namespace Lyra {
 
 // T provides kObjectType (LY_INTERACTIONOBJECTTYPE) and kTypeName.
 template <class T>
-class InteractionObjectBase : public ObjectHeader<T>,
+class InteractionObjectBase : public UnlistedObjectHeader<T>,
                               public std::enable_shared_from_this<T>,
                               public IInteractionObject {
 public:
@@ -55,6 +58,7 @@ public:
     void RemoveProperty(const std::string& name) override { properties_.Remove(name); }
     int GetPropertyCount() const override { return properties_.Count(); }
     std::vector<Property*> GetProperties() const override { return properties_.List(); }
+    std::span<Property* const> PropertyList() const override { return properties_.View(); }
     bool TryGetProperty(Property*& property, const std::string& name) const override;
     void Serialize(BinaryStream& stream) const override { SerializeProperties(properties_.View(), stream); }
     void CompleteCopyFrom(const std::shared_ptr<IInteractionObject>&) override {}
@@ -63,9 +67,6 @@ public:
     std::shared_ptr<const T> InternalGetSharedPtr() const;
     std::shared_ptr<T> InternalGetSharedPtr();
 
-    // The properties in list order, without copying the list.
-    const std::vector<Property*>& PropertyList() const noexcept { return properties_.View(); }
-
     // Unchecked additions for the object's own builders.
     Property* AddLiteralProperty(int32_t literalIndex, LY_PROPERTYFLAGS flags) {
         return properties_.AddLiteral(owner_.get(), literalIndex, flags);
@@ -73,6 +74,9 @@ public:
     Property* AddNamedProperty(const std::string& name, LY_PROPERTYFLAGS flags) {
         return properties_.AddNamed(owner_.get(), name, flags);
     }
+    // The record must be prepared for the object's context.
+    Property* AddNamedProperty(Property* record, const std::string& name) { return properties_.AddNamed(record, name); }
+    void ReserveProperties(size_t more) { properties_.Reserve(more); }
 
 protected:
     InteractionObjectBase() = default;
@@ -82,7 +86,7 @@ protected:
 
 private:
     static const T* FromHandle(LY_CONSTHANDLE handle) noexcept {
-        return static_cast<const T*>(reinterpret_cast<const ObjectHeader<T>*>(handle));
+        return static_cast<const T*>(reinterpret_cast<const UnlistedObjectHeader<T>*>(handle));
     }
     static std::string ExpiredText(const std::exception& caught, const char* operation) {
         return std::string(caught.what()) + operation;
@@ -91,15 +95,18 @@ private:
     std::shared_ptr<IContext> owner_;
     mutable std::atomic<int32_t> handleCount_{0};
     mutable std::shared_ptr<const T> selfPin_;
-    // Makes the pin follow the count's 0 <-> 1 transitions.
+    // Makes the pin follow the count's 0 <-> 1 transitions, and guards the
+    // header's registration with the first handle.
     mutable std::mutex pinMutex_;
+    mutable bool registered_ = false;
     PropertyTable properties_;
 };
 
 template <class T>
 std::shared_ptr<T> InteractionObjectBase<T>::Create(const std::shared_ptr<IContext>& context) {
     static_assert(std::is_base_of_v<InteractionObjectBase<T>, T>);
-    std::shared_ptr<T> object = std::make_shared<T>();
+    // Every member has its initialiser, so the object needs no zeroing first.
+    std::shared_ptr<T> object = std::make_shared_for_overwrite<T>();
     if (ObjectFromHandle(object->InternalGetHandle()) != static_cast<IInteractionObject*>(object.get())) {
         throw std::logic_error("The object header of " + std::string(T::kTypeName) + " is not at the handle offset");
     }
@@ -156,6 +163,10 @@ template <class T>
 LY_HANDLE InteractionObjectBase<T>::GetHandle() const {
     {
         std::lock_guard lock(pinMutex_);
+        if (!registered_) {
+            RegisterHeader(static_cast<const ObjectHeaderBase*>(this));
+            registered_ = true;
+        }
         if (handleCount_.fetch_add(1) == 0) {
             try {
                 selfPin_ = InternalGetSharedPtr();
@@ -188,7 +199,7 @@ bool InteractionObjectBase<T>::TryGetProperty(Property*& property, const std::st
 
 template <class T>
 LY_HANDLE InteractionObjectBase<T>::InternalGetHandle() const {
-    const ObjectHeaderBase* header = static_cast<const ObjectHeader<T>*>(this);
+    const ObjectHeaderBase* header = static_cast<const UnlistedObjectHeader<T>*>(this);
     return reinterpret_cast<LY_HANDLE>(const_cast<ObjectHeaderBase*>(header));
 }
 

@@ -20,9 +20,7 @@ std::shared_ptr<Message> Message::Create(const std::shared_ptr<IContext>& contex
 }
 
 std::shared_ptr<Message> Message::Deserialize(const std::shared_ptr<IContext>& context, BinaryStream& stream) {
-    std::shared_ptr<IInteractionObject> message = DeserializeObject(context, kObjectType, stream);
-    if (message->GetType() != kObjectType) throw std::logic_error("The context's message factory made no message");
-    return std::static_pointer_cast<Message>(std::move(message));
+    return DeserializeMessage(context, stream);
 }
 
 void Message::InitializeProperties() {
@@ -47,6 +45,16 @@ void Message::CompleteCopyFrom(const std::shared_ptr<IInteractionObject>& source
     const std::shared_ptr<IInteractionObject> sourceHeader = GetObjectProperty(*source, "Header");
     if (sourceHeader == nullptr) ThrowNoHeader();
     header->SetObjectValue(MessageHeader::CreateFrom(GetContext(), sourceHeader));
+}
+
+void Message::AdoptReceivedHeader(const Property* received) {
+    if (received == nullptr) ThrowPropertyNotFound();
+    std::shared_ptr<IInteractionObject> object = received->GetObjectValueOrEmpty();
+    if (object == nullptr) ThrowNoHeader();
+    if (object->GetType() != LY_INTERACTIONOBJECTTYPE_MESSAGEHEADER) {
+        object = MessageHeader::CreateFrom(GetContext(), object);
+    }
+    header->SetObjectValue(std::move(object));
 }
 
 }  // namespace Lyra

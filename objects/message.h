@@ -32,6 +32,9 @@ public:
 
     // Rebuilds the typed header from the source's "Header".
     void CompleteCopyFrom(const std::shared_ptr<IInteractionObject>& source) override;
+    // For the reader: the first "Header" received (NULL for none), judged as
+    // CompleteCopyFrom judges it; a message header read as such is kept.
+    void AdoptReceivedHeader(const Property* received);
 
     Property* header = nullptr;
     Property* body = nullptr;

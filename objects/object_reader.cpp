@@ -1,13 +1,17 @@
 #include "objects/object_reader.h"
 
+#include <cstring>
 #include <string>
 
 #include "objects/binary_stream.h"
 #include "objects/literal_names.h"
+#include "objects/message.h"
+#include "objects/message_header.h"
 #include "objects/object_nesting.h"
 #include "objects/property.h"
 #include "objects/property_bag.h"
 #include "objects/property_copy.h"
+#include "objects/property_records.h"
 #include "objects/wire_format.h"
 
 namespace Lyra {
@@ -20,21 +24,97 @@ constexpr int64_t kMaxItemsPerMessage = 262144;
 
 class ObjectReader {
 public:
-    ObjectReader(const std::shared_ptr<IContext>& context, BinaryStream& stream) : context_(context), stream_(stream) {}
+    ObjectReader(const std::shared_ptr<IContext>& context, BinaryStream& stream)
+        : context_(context), stream_(stream), records_(context.get()) {}
 
     // depth is the bag's level; the outermost object is level 1.
     void ReadProperties(PropertyBag& bag, int depth) {
         CheckDepth(depth);
         const int32_t count = CheckedCount(ReadWord("property count"), "property count", kMinPropertySize);
         Spend(count);
+        bag.ReserveProperties(static_cast<size_t>(count));
         for (int32_t i = 0; i < count; ++i) {
-            Property* property = bag.AddNamedProperty(ReadName(), LY_PROPERTYFLAG_NONE);
+            ReadName();
+            Property* property = bag.AddNamedProperty(records_.Allocate(LY_PROPERTYFLAG_NONE), name_);
             ReadPropertyValue(*property, depth);
         }
     }
 
+    // The outermost object lands in a message as a copy of it would: each
+    // property in the message's own of that name, made when missing, its
+    // first "Header" read straight into a message header.
+    std::shared_ptr<Message> ReadMessage() {
+        std::shared_ptr<Message> message = InteractionObjectBase<Message>::Create(context_);
+        Property* header = nullptr;
+        try {
+            ReadMerged(*message, 1, [&](const std::string& name) {
+                if (header != nullptr || name != "Header") return false;
+                header = records_.Allocate(LY_PROPERTYFLAG_NONE);
+                ReadHeaderValue(*header);
+                return true;
+            });
+            message->AdoptReceivedHeader(header);
+        } catch (...) {
+            if (header != nullptr) ReleaseProperty(header);
+            throw;
+        }
+        if (header != nullptr) ReleaseProperty(header);
+        return message;
+    }
+
 private:
-    // depth is the level of the object that holds the property.
+    // Each property lands in the object's own of that name, made when
+    // missing; one marked for a custom copy takes nothing. A name ends at
+    // its first NUL, as it does when a copy names its properties. `special`
+    // may read a property's value itself and return true.
+    template <class T, class Special>
+    void ReadMerged(InteractionObjectBase<T>& object, int depth, const Special& special) {
+        CheckDepth(depth);
+        const int32_t count = CheckedCount(ReadWord("property count"), "property count", kMinPropertySize);
+        Spend(count);
+        for (int32_t i = 0; i < count; ++i) {
+            ReadName();
+            name_.resize(std::strlen(name_.c_str()));
+            if (special(name_)) continue;
+            Property* target = nullptr;
+            if (!object.TryGetProperty(target, name_)) {
+                target = object.AddNamedProperty(records_.Allocate(LY_PROPERTYFLAG_NONE), name_);
+            } else if (HasFlag(target->flags, LY_PROPERTYFLAG_CUSTOMCOPY)) {
+                SkipValue(depth);
+                continue;
+            }
+            ReadPropertyValue(*target, depth);
+        }
+    }
+
+    // A header object becomes a message header; any other value is read as
+    // it is, for the message to judge.
+    void ReadHeaderValue(Property& header) {
+        const int32_t start = stream_.position;
+        if (ReadWord("value") == kTypedValueMarker && ReadWord("value type") == LY_PROPERTYVALUETYPE_OBJECT) {
+            Spend(1);
+            std::shared_ptr<MessageHeader> object = InteractionObjectBase<MessageHeader>::Create(context_);
+            ReadMerged(*object, 2, [](const std::string&) { return false; });
+            header.SetObjectValue(std::move(object));
+            return;
+        }
+        stream_.position = start;
+        ReadPropertyValue(header, 1);
+    }
+
+    void SkipValue(int depth) {
+        Property* scratch = records_.Allocate(LY_PROPERTYFLAG_NONE);
+        try {
+            ReadPropertyValue(*scratch, depth);
+        } catch (...) {
+            ReleaseProperty(scratch);
+            throw;
+        }
+        ReleaseProperty(scratch);
+    }
+
+    // depth is the level of the object that holds the property. The value
+    // replaces any the property held.
     void ReadPropertyValue(Property& property, int depth) {
         const uint32_t first = ReadWord("value");
         if (first != kTypedValueMarker) {
@@ -44,6 +124,7 @@ private:
         const uint32_t type = ReadWord("value type");
         switch (type) {
             case LY_PROPERTYVALUETYPE_EMPTY:
+                property.ClearValue();
                 return;
             case LY_PROPERTYVALUETYPE_OBJECT: {
                 Spend(1);
@@ -64,7 +145,7 @@ private:
                 return;
             case LY_PROPERTYVALUETYPE_BLOB:
                 CheckLengthPrefix("blob size");
-                property.ShareValue(LY_PROPERTYVALUETYPE_BLOB, MakePropertyValueContainer(stream_.ReadBlob()));
+                property.SetBlobValue(stream_.ReadBlob());
                 return;
             default:
                 Fail("unknown value type " + std::to_string(type));
@@ -77,8 +158,10 @@ private:
         const int32_t length = CheckedCount(lengthWord, "list length", kMinValueSize);
         Spend(int64_t{length} + 1);
         auto list = PropertyBag::Create(context_, LY_PROPERTYBAGTYPE_ARRAY, true);
+        list->ReserveProperties(static_cast<size_t>(length));
         for (int32_t i = 0; i < length; ++i) {
-            ReadPropertyValue(*list->AddNamedProperty(list->NextAutoName(), LY_PROPERTYFLAG_NONE), depth);
+            Property* element = list->AddNamedProperty(records_.Allocate(LY_PROPERTYFLAG_NONE), list->NextAutoName());
+            ReadPropertyValue(*element, depth);
         }
         return list;
     }
@@ -94,18 +177,21 @@ private:
         return count;
     }
 
-    // A name in index form, as the client writes literal names, becomes the
-    // table's text. A string that long cannot occur: no frame holds 16 MiB.
-    std::string ReadName() {
+    // Into name_, whose buffer every name reuses. A name in index form, as
+    // the client writes literal names, becomes the table's text. A string
+    // that long cannot occur: no frame holds 16 MiB.
+    void ReadName() {
         Require(sizeof(uint32_t), "property name");
         const int32_t start = stream_.position;
         const uint32_t word = stream_.ReadUInt32();
         const uint32_t index = word & ~LY_LITERAL_INDEX_FLAG;
         if ((word & LY_LITERAL_INDEX_FLAG) != 0 && index < static_cast<uint32_t>(LY_LITERAL_COUNT)) {
-            return LiteralNameTable[index];
+            name_ = LiteralNameTable[index];
+            return;
         }
         stream_.position = start;
-        return ReadString("property name");
+        CheckLengthPrefix("property name");
+        stream_.ReadString(name_);
     }
 
     std::string ReadString(const char* field) {
@@ -152,10 +238,16 @@ private:
 
     const std::shared_ptr<IContext>& context_;
     BinaryStream& stream_;
+    PropertyRecords records_;
+    std::string name_;
     int64_t itemsLeft_ = kMaxItemsPerMessage;
 };
 
 }  // namespace
+
+std::shared_ptr<Message> DeserializeMessage(const std::shared_ptr<IContext>& context, BinaryStream& stream) {
+    return ObjectReader(context, stream).ReadMessage();
+}
 
 void DeserializeProperties(PropertyBag& bag, BinaryStream& stream) {
     const std::shared_ptr<IContext> context = bag.GetContext();

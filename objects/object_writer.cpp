@@ -33,7 +33,7 @@ public:
         return t_current != nullptr && &t_current->stream_ == &stream ? t_current : nullptr;
     }
 
-    void WriteObject(const std::vector<Property*>& properties) {
+    void WriteObject(std::span<Property* const> properties) {
         const DepthScope scope(*this);
         Word(static_cast<uint32_t>(properties.size()));
         for (const Property* property : properties) {
@@ -115,7 +115,7 @@ private:
         object->Serialize(stream_);
     }
 
-    void WriteList(const std::vector<Property*>& elements) {
+    void WriteList(std::span<Property* const> elements) {
         const DepthScope scope(*this);
         Word(static_cast<uint32_t>(elements.size()));
         for (const Property* element : elements) SerializePropertyValue(*element);
@@ -165,7 +165,7 @@ thread_local ObjectWriter* ObjectWriter::t_current = nullptr;
 
 }  // namespace
 
-void SerializeProperties(const std::vector<Property*>& properties, BinaryStream& stream) {
+void SerializeProperties(std::span<Property* const> properties, BinaryStream& stream) {
     if (ObjectWriter* writer = ObjectWriter::For(stream)) {
         writer->WriteObject(properties);
         return;

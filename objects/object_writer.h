@@ -2,7 +2,7 @@
 // property count, then each property's name and value in list order.
 #pragma once
 
-#include <vector>
+#include <span>
 
 namespace Lyra {
 
@@ -11,6 +11,6 @@ struct Property;
 
 // The body of every class's Serialize. Refuses objects nested deeper than
 // kMaxObjectNesting (a cycle among them) with APIException 1.
-void SerializeProperties(const std::vector<Property*>& properties, BinaryStream& stream);
+void SerializeProperties(std::span<Property* const> properties, BinaryStream& stream);
 
 }  // namespace Lyra

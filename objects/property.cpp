@@ -44,39 +44,39 @@ std::shared_ptr<IInteractionObject> Property::GetObjectValueIfAny() const {
     return ReadObjectUnchecked();
 }
 
-void Property::ClearValue() noexcept {
-    value.reset();
-    valueType = LY_PROPERTYVALUETYPE_EMPTY;
-}
-
-void Property::ShareValue(LY_PROPERTYVALUETYPE type, std::shared_ptr<IPropertyValueContainer> container) noexcept {
-    value = std::move(container);
+void Property::Install(LY_PROPERTYVALUETYPE type, PropertyValue&& installed) noexcept {
+    value.swap(installed);
     valueType = type;
 }
 
-void Property::SetIntegerValue(int number) {
-    ShareValue(LY_PROPERTYVALUETYPE_INTEGER, MakePropertyValueContainer(number));
-}
+void Property::ClearValue() noexcept { Install(LY_PROPERTYVALUETYPE_EMPTY, PropertyValue()); }
 
-void Property::SetRealValue(double number) {
-    ShareValue(LY_PROPERTYVALUETYPE_REAL, MakePropertyValueContainer(number));
-}
+void Property::CopyValueFrom(const Property& source) { Install(source.valueType, PropertyValue(source.value)); }
+
+void Property::SetIntegerValue(int number) { Install(LY_PROPERTYVALUETYPE_INTEGER, PropertyValue(number)); }
+
+void Property::SetRealValue(double number) { Install(LY_PROPERTYVALUETYPE_REAL, PropertyValue(number)); }
 
 void Property::SetStringValue(std::string text) {
-    ShareValue(LY_PROPERTYVALUETYPE_STRING, MakePropertyValueContainer(std::move(text)));
+    Install(LY_PROPERTYVALUETYPE_STRING, PropertyValue(std::move(text)));
 }
 
 void Property::SetObjectValue(std::shared_ptr<IInteractionObject> object) {
-    ShareValue(LY_PROPERTYVALUETYPE_OBJECT, MakePropertyValueContainer(std::move(object)));
+    Install(LY_PROPERTYVALUETYPE_OBJECT, PropertyValue(std::move(object)));
 }
 
 void Property::SetBlobValue(const unsigned char* bytes, int size) {
-    auto copy = std::make_shared<std::vector<unsigned char>>(bytes, bytes + (size > 0 ? size : 0));
-    ShareValue(LY_PROPERTYVALUETYPE_BLOB, MakePropertyValueContainer<Blob>(std::move(copy)));
+    SetBlobValue(std::make_shared<std::vector<unsigned char>>(bytes, bytes + (size > 0 ? size : 0)));
 }
 
+void Property::SetBlobValue(Blob bytes) { Install(LY_PROPERTYVALUETYPE_BLOB, PropertyValue(std::move(bytes))); }
+
 Property* AllocateProperty(IContext* context, LY_PROPERTYFLAGS flags) {
-    Property* property = context->GetPropertyPool()->TryTake();
+    return PrepareRecord(context->GetPropertyPool()->TryTake(), context, flags);
+}
+
+Property* PrepareRecord(Property* pooled, IContext* context, LY_PROPERTYFLAGS flags) {
+    Property* property = pooled;
     if (property == nullptr) {
         property = new Property();
     } else {
@@ -90,10 +90,75 @@ Property* AllocateProperty(IContext* context, LY_PROPERTYFLAGS flags) {
 
 // A pooled record stays a header in memory but is no longer alive, so a
 // handle kept from its last owner is refused until the record is reused.
-void ReleaseProperty(Property* property) noexcept {
-    property->ClearValue();
-    property->alive.store(0, std::memory_order_release);
-    if (!property->owner->GetPropertyPool()->TryGiveBack(property)) delete property;
+void ReleaseProperty(Property* property) noexcept { ReleaseProperties(&property, 1); }
+
+namespace {
+
+void GiveBackOrDelete(Property* const* records, size_t count) noexcept {
+    for (size_t first = 0; first < count;) {
+        IContext* owner = records[first]->owner;
+        size_t end = first + 1;
+        while (end < count && records[end]->owner == owner) ++end;
+        const size_t queued = owner->GetPropertyPool()->GiveBack(records + first, end - first);
+        for (size_t i = first + queued; i < end; ++i) delete records[i];
+        first = end;
+    }
+}
+
+// Ending an object ends the objects its values hold, and each would give
+// its records back under the pool's lock. While the outermost release runs
+// on a thread, the records of its owner gather in its batch and go back
+// together, a batch at a time. Only that owner's: the outermost object keeps
+// its context, and so the pool, alive until then, which no other context
+// is sure to be. The batch lives on the outermost release's stack, so it
+// needs no memory of its own and nothing to tidy when the thread ends.
+struct ReleaseBatch {
+    static constexpr size_t kCapacity = 128;
+
+    explicit ReleaseBatch(IContext* batchOwner) noexcept : owner(batchOwner) {}
+    void Add(Property* property) noexcept {
+        if (count == kCapacity) Flush();
+        records[count++] = property;
+    }
+    void Flush() noexcept {
+        GiveBackOrDelete(records, count);
+        count = 0;
+    }
+
+    IContext* const owner;
+    size_t count = 0;
+    Property* records[kCapacity];
+};
+
+thread_local ReleaseBatch* t_batch = nullptr;
+
+void ReleaseInto(ReleaseBatch& batch, Property* const* records, size_t count) noexcept {
+    for (size_t i = 0; i < count; ++i) {
+        records[i]->ClearValue();
+        records[i]->alive.store(0, std::memory_order_release);
+    }
+    for (size_t i = 0; i < count; ++i) {
+        if (records[i]->owner == batch.owner) {
+            batch.Add(records[i]);
+        } else {
+            GiveBackOrDelete(records + i, 1);
+        }
+    }
+}
+
+}  // namespace
+
+void ReleaseProperties(Property* const* records, size_t count) noexcept {
+    if (count == 0) return;
+    if (t_batch != nullptr) {
+        ReleaseInto(*t_batch, records, count);
+        return;
+    }
+    ReleaseBatch outermost(records[0]->owner);
+    t_batch = &outermost;
+    ReleaseInto(outermost, records, count);
+    t_batch = nullptr;
+    outermost.Flush();
 }
 
 bool TryCopyBlobValue(const Property& property, unsigned char* buffer, int32_t* size) {

@@ -1,14 +1,17 @@
 // One named, typed value of an interaction object. Records are recycled
 // through their context's pool; a property handle is the record's address.
+// The value lives in the record, so setting one allocates nothing but what
+// the value itself needs.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "lyra/client.hpp"
 #include "objects/object_header.h"
-#include "objects/property_value_container.h"
+#include "objects/property_value.h"
 
 constexpr LY_PROPERTYFLAGS operator|(LY_PROPERTYFLAGS a, LY_PROPERTYFLAGS b) noexcept {
     return static_cast<LY_PROPERTYFLAGS>(static_cast<uint32_t>(a) | static_cast<uint32_t>(b));
@@ -52,29 +55,41 @@ struct Property : ObjectHeader<Property> {
     // An empty pointer is stored as an object value holding nothing.
     void SetObjectValue(std::shared_ptr<IInteractionObject> object);
     void SetBlobValue(const unsigned char* bytes, int size);
-    // Shares a container, as copying between properties does.
-    void ShareValue(LY_PROPERTYVALUETYPE type, std::shared_ptr<IPropertyValueContainer> container) noexcept;
+    void SetBlobValue(Blob bytes);
+    // The source's value and type, as copying between properties does: the
+    // object or bytes held are shared.
+    void CopyValueFrom(const Property& source);
 
     IContext* owner = nullptr;
     std::string name;
     int32_t literalIndex = -1;
     LY_PROPERTYFLAGS flags = LY_PROPERTYFLAG_NONE;
     LY_PROPERTYVALUETYPE valueType = LY_PROPERTYVALUETYPE_EMPTY;
-    std::shared_ptr<IPropertyValueContainer> value;
+    PropertyValue value;
+    // The next free record while this one waits in a pool.
+    Property* nextPooled = nullptr;
 
 private:
     template <class T>
     const T& Read() const {
-        return *static_cast<const T*>(value->GetValuePointer());
+        return *std::get_if<T>(&value);
     }
     template <class T>
     const T& ReadAs(LY_PROPERTYVALUETYPE required) const;
+    // The old value goes only after the new one is in place.
+    void Install(LY_PROPERTYVALUETYPE type, PropertyValue&& installed) noexcept;
 };
 
 // A cleared record from the context's pool, or a new one.
 Property* AllocateProperty(IContext* context, LY_PROPERTYFLAGS flags);
+// The record taken from the context's pool (or a new one for NULL), alive,
+// cleared and owned by the context.
+Property* PrepareRecord(Property* pooled, IContext* context, LY_PROPERTYFLAGS flags);
 // Back to its owner's pool, or deleted when the pool is full.
 void ReleaseProperty(Property* property) noexcept;
+// The same for each record, giving back to a pool once per run of records
+// of one owner.
+void ReleaseProperties(Property* const* records, size_t count) noexcept;
 
 // The size protocol of blob out-parameters; false unless the property holds
 // a blob that fits (or the call only asks for the size).

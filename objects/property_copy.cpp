@@ -24,13 +24,13 @@ DisposableSourceScope::~DisposableSourceScope() { --t_disposableSources; }
 
 void CopyPropertyValue(const std::shared_ptr<IContext>& context, Property& target, const Property& source) {
     if (source.valueType != LY_PROPERTYVALUETYPE_OBJECT) {
-        target.ShareValue(source.valueType, source.value);
+        target.CopyValueFrom(source);
         return;
     }
     // An object value may hold no object; it stays that way.
     const std::shared_ptr<IInteractionObject>& object = source.ReadObjectUnchecked();
     if (object != nullptr && CanTakeOver(context, object)) {
-        target.ShareValue(source.valueType, source.value);
+        target.CopyValueFrom(source);
         return;
     }
     target.SetObjectValue(object ? PropertyBag::CreateFrom(context, object) : nullptr);
@@ -43,7 +43,7 @@ void CopyProperties(const IInteractionObject& source, IInteractionObject& destin
             destination.RemoveProperty(name);
             continue;
         }
-        FindOrCreateProperty(destination, name).ShareValue(from->valueType, from->value);
+        FindOrCreateProperty(destination, name).CopyValueFrom(*from);
     }
 }
 

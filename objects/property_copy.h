@@ -11,12 +11,13 @@ namespace Lyra {
 class IInteractionObject;
 struct Property;
 
-// Shares the source's container; an object value is copied into a new
-// property bag of the context instead.
+// Copies the source's value; an object value is copied into a new property
+// bag of the context instead.
 void CopyPropertyValue(const std::shared_ptr<IContext>& context, Property& target, const Property& source);
 
 // Empty source values remove the destination's property of that name; every
-// other value is shared with a property of that name, made when missing.
+// other value is copied into a property of that name, made when missing
+// (objects and bytes shared).
 void CopyProperties(const IInteractionObject& source, IInteractionObject& destination);
 
 // While one lives on this thread, the sources being copied are dropped

@@ -1,5 +1,7 @@
 #include "objects/property_pool.h"
 
+#include <algorithm>
+
 #include "objects/property.h"
 
 namespace Lyra {
@@ -10,19 +12,40 @@ PropertyPool::~PropertyPool() {
 
 Property* PropertyPool::TryTake() noexcept {
     Property* property = nullptr;
-    if (!queue_.try_dequeue(property)) return nullptr;
-    count_.fetch_sub(1, std::memory_order_relaxed);
-    return property;
+    return Take(&property, 1) == 1 ? property : nullptr;
 }
 
-bool PropertyPool::TryGiveBack(Property* property) noexcept {
-    int count = count_.load(std::memory_order_relaxed);
-    do {
-        if (count >= capacity_) return false;
-    } while (!count_.compare_exchange_weak(count, count + 1, std::memory_order_relaxed));
-    if (queue_.enqueue(property)) return true;
-    count_.fetch_sub(1, std::memory_order_relaxed);
-    return false;
+size_t PropertyPool::Take(Property** records, size_t count) noexcept {
+    std::lock_guard lock(mutex_);
+    size_t taken = 0;
+    for (; taken < count && first_ != nullptr; ++taken) {
+        records[taken] = first_;
+        first_ = first_->nextPooled;
+        records[taken]->nextPooled = nullptr;
+    }
+    if (first_ == nullptr) last_ = nullptr;
+    count_.store(count_.load(std::memory_order_relaxed) - static_cast<int>(taken), std::memory_order_relaxed);
+    return taken;
+}
+
+bool PropertyPool::TryGiveBack(Property* property) noexcept { return GiveBack(&property, 1) == 1; }
+
+size_t PropertyPool::GiveBack(Property* const* records, size_t count) noexcept {
+    std::lock_guard lock(mutex_);
+    const int held = count_.load(std::memory_order_relaxed);
+    const size_t queued = std::min(count, static_cast<size_t>(std::max(capacity_ - held, 0)));
+    for (size_t i = 0; i < queued; ++i) {
+        Property* property = records[i];
+        property->nextPooled = nullptr;
+        if (last_ == nullptr) {
+            first_ = property;
+        } else {
+            last_->nextPooled = property;
+        }
+        last_ = property;
+    }
+    count_.store(held + static_cast<int>(queued), std::memory_order_relaxed);
+    return queued;
 }
 
 }  // namespace Lyra

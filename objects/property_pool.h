@@ -1,9 +1,12 @@
-// A context's free property records, shared lock-free by all its threads.
+// A context's free property records, shared by all its threads. Records
+// come back in the order they were given back, so a released record is
+// reused as late as possible and a handle kept from its last owner stays
+// refused for long.
 #pragma once
 
-#include <concurrentqueue/concurrentqueue.h>
-
 #include <atomic>
+#include <cstddef>
+#include <mutex>
 
 namespace Lyra {
 
@@ -21,18 +24,25 @@ public:
 
     // A queued record, or NULL when none is left.
     Property* TryTake() noexcept;
+    // Up to `count` queued records under one lock; returns how many.
+    size_t Take(Property** records, size_t count) noexcept;
     // Queues the record unless the pool is full; the caller keeps it on false.
     bool TryGiveBack(Property* property) noexcept;
+    // Queues the first records of the array, as many as fit, under one lock;
+    // the caller keeps the others. Returns how many were queued.
+    size_t GiveBack(Property* const* records, size_t count) noexcept;
 
     int GetCount() const noexcept { return count_.load(std::memory_order_relaxed); }
     int GetCapacity() const noexcept { return capacity_; }
 
 private:
     const int capacity_;
-    // Never below the number of queued records: a slot is reserved before
-    // its push, so the queue never exceeds the capacity.
+    std::mutex mutex_;
+    // Linked through the records themselves, so queuing allocates nothing.
+    Property* first_ = nullptr;
+    Property* last_ = nullptr;
+    // Written under the mutex, read without it.
     std::atomic<int> count_{0};
-    moodycamel::ConcurrentQueue<Property*> queue_;
 };
 
 }  // namespace Lyra

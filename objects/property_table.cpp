@@ -1,6 +1,8 @@
 #include "objects/property_table.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "api/common/exceptions.h"
 #include "objects/interaction_object.h"
@@ -9,10 +11,25 @@
 #include "objects/property_copy.h"
 
 namespace Lyra {
+namespace {
 
-Property* PropertyTable::Find(const std::string& name) const {
-    const auto found = map_.find(name.c_str());
-    return found == map_.end() ? nullptr : found->second;
+// FNV-1a up to the terminator, so that names equal as C strings meet.
+size_t HashName(const char* name) noexcept {
+    uint64_t hash = 0xCBF29CE484222325ull;
+    for (const auto* byte = reinterpret_cast<const unsigned char*>(name); *byte != 0; ++byte) {
+        hash = (hash ^ *byte) * 0x100000001B3ull;
+    }
+    return static_cast<size_t>(hash ^ (hash >> 32));
+}
+
+}  // namespace
+
+Property* PropertyTable::Find(const char* name) const {
+    if (!index_.empty()) return index_[SlotOf(name)];
+    for (Property* property : list_) {
+        if (std::strcmp(property->GetName(), name) == 0) return property;
+    }
+    return nullptr;
 }
 
 int PropertyTable::Count() const {
@@ -29,24 +46,31 @@ Property* PropertyTable::Create(IContext* context, const std::string& name, LY_P
 
 void PropertyTable::Remove(const std::string& name) {
     std::lock_guard lock(mutex_);
-    const auto found = map_.find(name.c_str());
-    if (found == map_.end()) return;
-    Property* property = found->second;
+    Property* property = Find(name);
+    if (property == nullptr) return;
     if (HasFlag(property->flags, LY_PROPERTYFLAG_BUILTIN)) {
         property->ClearValue();
         return;
     }
-    map_.erase(found);
-    list_.erase(std::find(list_.begin(), list_.end(), property));
+    list_.Erase(property);
+    RebuildIndex();
     ReleaseProperty(property);
 }
 
 Property* PropertyTable::AddNamed(IContext* context, const std::string& name, LY_PROPERTYFLAGS flags) {
-    Property* property = AllocateProperty(context, flags);
-    property->literalIndex = LY_NO_LITERAL_INDEX;
-    property->name = name;
-    Add(property);
-    return property;
+    return AddNamed(AllocateProperty(context, flags), name);
+}
+
+Property* PropertyTable::AddNamed(Property* record, const std::string& name) {
+    record->literalIndex = LY_NO_LITERAL_INDEX;
+    try {
+        record->name = name;
+    } catch (...) {
+        ReleaseProperty(record);
+        throw;
+    }
+    Add(record);
+    return record;
 }
 
 Property* PropertyTable::AddLiteral(IContext* context, int32_t literalIndex, LY_PROPERTYFLAGS flags) {
@@ -57,14 +81,55 @@ Property* PropertyTable::AddLiteral(IContext* context, int32_t literalIndex, LY_
 }
 
 // Listed first, so the record is owned (and released with the object) even
-// if indexing it fails. A name already indexed keeps its first property.
+// if indexing it fails; a record that cannot be listed goes back at once. A
+// name already indexed keeps its first property.
 void PropertyTable::Add(Property* property) {
-    list_.push_back(property);
-    map_.emplace(property->GetName(), property);
+    try {
+        list_.Append(property);
+    } catch (...) {
+        ReleaseProperty(property);
+        throw;
+    }
+    if (list_.size() < kIndexedFrom) return;
+    if (list_.size() * 2 > index_.size()) {
+        RebuildIndex();
+    } else {
+        IndexFirstOfName(property);
+    }
+}
+
+size_t PropertyTable::SlotOf(const char* name) const noexcept {
+    const size_t mask = index_.size() - 1;
+    for (size_t slot = HashName(name) & mask;; slot = (slot + 1) & mask) {
+        const Property* held = index_[slot];
+        if (held == nullptr || std::strcmp(held->GetName(), name) == 0) return slot;
+    }
+}
+
+void PropertyTable::IndexFirstOfName(Property* property) noexcept {
+    Property*& slot = index_[SlotOf(property->GetName())];
+    if (slot == nullptr) slot = property;
+}
+
+void PropertyTable::RebuildIndex() {
+    if (list_.size() < kIndexedFrom) {
+        index_ = {};
+        return;
+    }
+    size_t capacity = kIndexedFrom * 4;
+    while (capacity < list_.size() * 4) capacity *= 2;
+    try {
+        index_.assign(capacity, nullptr);
+    } catch (...) {
+        // Without an index the list is scanned, which stays right.
+        index_ = {};
+        throw;
+    }
+    for (Property* property : list_) IndexFirstOfName(property);
 }
 
 void PropertyTable::CopyFrom(const std::shared_ptr<IContext>& context, const IInteractionObject& source) {
-    for (const Property* from : source.GetProperties()) {
+    for (const Property* from : source.PropertyList()) {
         const std::string name = from->GetName();
         Property* to = Find(name);
         if (to == nullptr) {
@@ -77,9 +142,9 @@ void PropertyTable::CopyFrom(const std::shared_ptr<IContext>& context, const IIn
 }
 
 void PropertyTable::ReleaseAll() noexcept {
-    for (Property* property : list_) ReleaseProperty(property);
-    list_.clear();
-    map_.clear();
+    ReleaseProperties(list_.begin(), list_.size());
+    list_.Clear();
+    index_.clear();
 }
 
 }  // namespace Lyra

@@ -1,15 +1,17 @@
-// The properties of one object: the list it owns in insertion order and the
-// name index over it.
+// The properties of one object: the list it owns in insertion order and,
+// once the list is long, a name index over it. Most objects hold a handful
+// of properties, which a scan of the list finds sooner than any index.
 #pragma once
 
-#include <cstring>
-#include <map>
+#include <cstddef>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "lyra/client.hpp"
+#include "objects/inline_property_list.h"
 
 namespace Lyra {
 
@@ -18,14 +20,16 @@ struct Property;
 
 class PropertyTable {
 public:
-    PropertyTable() { list_.reserve(16); }
+    PropertyTable() = default;
     ~PropertyTable() { ReleaseAll(); }
     PropertyTable(const PropertyTable&) = delete;
     PropertyTable& operator=(const PropertyTable&) = delete;
 
-    Property* Find(const std::string& name) const;
-    std::vector<Property*> List() const { return list_; }
-    const std::vector<Property*>& View() const noexcept { return list_; }
+    // The first property of that name; names compare as C strings.
+    Property* Find(const std::string& name) const { return Find(name.c_str()); }
+    Property* Find(const char* name) const;
+    std::vector<Property*> List() const { return {list_.begin(), list_.end()}; }
+    std::span<Property* const> View() const noexcept { return list_.View(); }
     int Count() const;
 
     // Checked and locked: an empty name fails with 17, a taken one with 10.
@@ -34,7 +38,11 @@ public:
     void Remove(const std::string& name);
 
     Property* AddNamed(IContext* context, const std::string& name, LY_PROPERTYFLAGS flags);
+    // Takes over a record prepared for the table's context.
+    Property* AddNamed(Property* record, const std::string& name);
     Property* AddLiteral(IContext* context, int32_t literalIndex, LY_PROPERTYFLAGS flags);
+    // Room for that many more properties, so adding them moves nothing.
+    void Reserve(size_t more) { list_.Reserve(list_.size() + more); }
 
     // Copies each source property into the property of that name, made when
     // missing; properties marked for a custom copy are left alone.
@@ -44,15 +52,20 @@ public:
     void ReleaseAll() noexcept;
 
 private:
-    struct NameLess {
-        bool operator()(const char* a, const char* b) const noexcept { return std::strcmp(a, b) < 0; }
-    };
+    // Lists up to this long are scanned.
+    static constexpr size_t kIndexedFrom = 16;
 
     void Add(Property* property);
+    // Slot of the name's entry, or of the empty slot where it would go.
+    size_t SlotOf(const char* name) const noexcept;
+    void IndexFirstOfName(Property* property) noexcept;
+    void RebuildIndex();
 
     mutable std::mutex mutex_;
-    std::map<const char*, Property*, NameLess> map_;
-    std::vector<Property*> list_;
+    InlinePropertyList list_;
+    // Open addressing over the names of a long list, at most half full: each
+    // slot holds the first property of its name, or nothing.
+    std::vector<Property*> index_;
 };
 
 }  // namespace Lyra

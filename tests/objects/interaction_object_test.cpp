@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "objects/header_registry.h"
 #include "objects/property_bag.h"
 #include "tests/objects/test_object.h"
 #include "tests/support/api_result.h"
@@ -91,6 +92,23 @@ TEST_F(InteractionObjectTest, HandlesKeepTheObjectAliveUntilTheLastIsReleased) {
     object->ReleaseHandle();
     EXPECT_TRUE(weak.expired());
     EXPECT_EQ(context->LiveObjects(), 0);
+}
+
+// Only a handed-out handle can come back from the application, so only
+// then does the registry need to know the object; it forgets it at its end.
+TEST_F(InteractionObjectTest, TheRegistryKnowsAnObjectFromItsFirstHandleToItsEnd) {
+    const void* address = nullptr;
+    {
+        const auto object = TestObject::Create(context);
+        address = object->InternalGetHandle();
+        EXPECT_FALSE(Lyra::IsRegisteredHeader(address));
+        object->GetHandle();
+        object->ReleaseHandle();
+        EXPECT_TRUE(Lyra::IsRegisteredHeader(address)) << "known after its handle is given back too";
+        object->GetHandle();
+        object->ReleaseHandle();
+    }
+    EXPECT_FALSE(Lyra::IsRegisteredHeader(address));
 }
 
 TEST_F(InteractionObjectTest, ReleasingWithoutAHandleChangesNothing) {
@@ -202,7 +220,6 @@ TEST_F(InteractionObjectTest, CreateFromCopiesIntoBuiltInsAndNamesTheRestItself)
 
     const auto copy = TestObject::CreateFrom(context, source);
     EXPECT_EQ(copy->data->GetStringValue(), "payload");
-    EXPECT_EQ(copy->data->value, source->data->value) << "values are shared, not copied";
     EXPECT_EQ(copy->bounds->GetIntegerValue(), TestObject::kBoundsDefault) << "custom-copy properties stay";
     EXPECT_EQ(copy->copiedFrom, source);
     Property* count = nullptr;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "objects/literal_names.h"
 #include "objects/named_properties.h"
 #include "objects/property_copy.h"
 #include "tests/objects/test_object.h"
@@ -114,7 +115,6 @@ TEST_F(PropertyBagTest, CopyPropertiesMergesSharesAndRemoves) {
     EXPECT_EQ(NamesOf(*destination), (std::vector<std::string>{"Count", "Kept", "Nested"}));
     Property* count = Find(*destination, "Count");
     EXPECT_EQ(count->GetIntegerValue(), 3);
-    EXPECT_EQ(count->value, Find(*source, "Count")->value);
     EXPECT_EQ(count->flags, LY_PROPERTYFLAG_CUSTOMCOPY) << "existing properties keep their flags";
     EXPECT_EQ(Find(*destination, "Kept")->GetIntegerValue(), 1);
 
@@ -134,6 +134,34 @@ TEST_F(PropertyBagTest, CopyPropertiesStopsAtTheFirstRefusalAndKeepsWhatItMerged
     EXPECT_EQ(ResultOf([&] { Lyra::CopyProperties(*numbered, *array); }), LY_RESULT_INVALIDPROPERTYNAME);
     EXPECT_EQ(NamesOf(*array), (std::vector<std::string>{"1"}));
     EXPECT_EQ(Find(*array, "1")->GetIntegerValue(), 1);
+}
+
+// Short lists are scanned, long ones indexed; both must find the same.
+TEST_F(PropertyBagTest, FindsEveryNameAndTheFirstOfDuplicatesAtAnyLength) {
+    for (const int count : {3, 15, 16, 40, 200}) {
+        SCOPED_TRACE(count);
+        const auto bag = Bag();
+        Property* literal = bag->AddLiteralProperty(Lyra::LY_LITERAL_HEADER, LY_PROPERTYFLAG_NONE);
+        std::vector<Property*> added;
+        for (int i = 0; i < count; ++i) added.push_back(bag->AddNamedProperty("p" + std::to_string(i), {}));
+        Property* duplicate = bag->AddNamedProperty("p0", LY_PROPERTYFLAG_NONE);
+        EXPECT_EQ(Find(*bag, "Header"), literal);
+        for (int i = 0; i < count; ++i) EXPECT_EQ(Find(*bag, "p" + std::to_string(i)), added[i]) << i;
+        EXPECT_EQ(Find(*bag, "p" + std::to_string(count)), nullptr);
+        EXPECT_EQ(Find(*bag, std::string("p1\0x", 4)), count > 1 ? added[1] : nullptr) << "names are C strings";
+
+        // Removing shortens the list below the index and back.
+        for (int i = 1; i < count; i += 2) bag->RemoveProperty("p" + std::to_string(i));
+        std::vector<std::string> left = {"Header"};
+        for (int i = 0; i < count; ++i) {
+            if (i % 2 == 0) left.push_back("p" + std::to_string(i));
+            if (i > 0) EXPECT_EQ(Find(*bag, "p" + std::to_string(i)), i % 2 == 1 ? nullptr : added[i]) << i;
+        }
+        left.emplace_back("p0");
+        EXPECT_EQ(NamesOf(*bag), left) << "the list keeps its order";
+        bag->RemoveProperty("p0");
+        EXPECT_EQ(Find(*bag, "p0"), duplicate) << "the later property of the name is found once the first is gone";
+    }
 }
 
 TEST_F(PropertyBagTest, NamedPropertyOperations) {

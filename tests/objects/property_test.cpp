@@ -1,5 +1,5 @@
 // Property records: every value kind through the typed accessors, the
-// containers, blobs and the blob size protocol, and the pool.
+// value copies, blobs and the blob size protocol, and the pool.
 #include "objects/property.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "objects/property_bag.h"
 #include "objects/property_pool.h"
 #include "tests/objects/test_object.h"
 #include "tests/support/api_result.h"
@@ -66,7 +67,7 @@ TEST_F(PropertyTest, EveryKindRoundTripsAndOtherGettersRefuseIt) {
         SCOPED_TRACE(kind.type);
         kind.set(*property);
         EXPECT_EQ(property->valueType, kind.type);
-        EXPECT_EQ(property->value == nullptr, kind.type == LY_PROPERTYVALUETYPE_EMPTY);
+        EXPECT_EQ(property->value.index() == 0, kind.type == LY_PROPERTYVALUETYPE_EMPTY);
         kind.check(*property);
         for (const auto& [type, get] : getters) {
             EXPECT_EQ(FailsWithInvalidType([&] { get(*property); }), type != kind.type) << "getter of " << type;
@@ -87,18 +88,22 @@ TEST_F(PropertyTest, EmptyObjectValuesAndEmptyBlobs) {
     EXPECT_TRUE(property->GetBlobValue()->empty());
 }
 
-TEST_F(PropertyTest, ClonesCopyNumbersAndTextButShareObjectsAndBytes) {
+TEST_F(PropertyTest, CopiedValuesCopyNumbersAndTextButShareObjectsAndBytes) {
     const auto object = TestObject::Create(context);
-    const auto bytes = std::make_shared<std::vector<unsigned char>>(2, 9);
-    const auto text = Lyra::MakePropertyValueContainer(std::string("text"));
-    const auto textClone = text->Clone();
-    EXPECT_NE(textClone->GetValuePointer(), text->GetValuePointer());
-    EXPECT_EQ(*static_cast<const std::string*>(textClone->GetValuePointer()), "text");
-    const auto objectClone =
-        Lyra::MakePropertyValueContainer(std::shared_ptr<Lyra::IInteractionObject>(object))->Clone();
-    EXPECT_EQ(*static_cast<const std::shared_ptr<Lyra::IInteractionObject>*>(objectClone->GetValuePointer()), object);
-    const auto blobClone = Lyra::MakePropertyValueContainer(bytes)->Clone();
-    EXPECT_EQ(*static_cast<const Lyra::Blob*>(blobClone->GetValuePointer()), bytes);
+    Property* other = Lyra::AllocateProperty(context.get(), LY_PROPERTYFLAG_NONE);
+    property->SetStringValue("text");
+    other->CopyValueFrom(*property);
+    EXPECT_NE(&other->ReadStringUnchecked(), &property->ReadStringUnchecked());
+    EXPECT_EQ(other->GetStringValue(), "text");
+    property->SetStringValue("changed");
+    EXPECT_EQ(other->GetStringValue(), "text") << "the copy stands apart";
+    property->SetObjectValue(object);
+    other->CopyValueFrom(*property);
+    EXPECT_EQ(other->GetObjectValue(), object);
+    property->SetBlobValue(std::make_shared<std::vector<unsigned char>>(2, 9));
+    other->CopyValueFrom(*property);
+    EXPECT_EQ(other->GetBlobValue(), property->GetBlobValue());
+    Lyra::ReleaseProperty(other);
 }
 
 TEST_F(PropertyTest, SharedBlobsStayApartWhenOneIsReplaced) {
@@ -106,7 +111,7 @@ TEST_F(PropertyTest, SharedBlobsStayApartWhenOneIsReplaced) {
     const unsigned char first[] = {1, 2};
     const unsigned char second[] = {3};
     property->SetBlobValue(first, 2);
-    other->ShareValue(property->valueType, property->value);
+    other->CopyValueFrom(*property);
     EXPECT_EQ(other->GetBlobValue(), property->GetBlobValue());
     property->SetBlobValue(second, 1);
     EXPECT_EQ(*other->GetBlobValue(), (std::vector<unsigned char>{1, 2}));
@@ -166,7 +171,7 @@ TEST(PropertyPool, ReleasedRecordsComeBackClearedAndOwnedByTheirNewContext) {
     record->SetStringValue("old");
     Lyra::ReleaseProperty(record);
     EXPECT_EQ(record->valueType, LY_PROPERTYVALUETYPE_EMPTY) << "a pooled record holds no value";
-    EXPECT_EQ(record->value, nullptr);
+    EXPECT_EQ(record->value.index(), 0u);
     EXPECT_EQ(first->Pool().TryTake(), record);
     EXPECT_TRUE(second->Pool().TryGiveBack(record));
     Property* again = Lyra::AllocateProperty(second.get(), LY_PROPERTYFLAG_NONE);
@@ -174,6 +179,39 @@ TEST(PropertyPool, ReleasedRecordsComeBackClearedAndOwnedByTheirNewContext) {
     EXPECT_EQ(again->owner, second.get());
     EXPECT_EQ(again->flags, LY_PROPERTYFLAG_NONE);
     Lyra::ReleaseProperty(again);
+}
+
+TEST(PropertyPool, AGivenBackBatchQueuesWhatFitsInItsOrder) {
+    Lyra::PropertyPool pool(3);
+    Property records[5];
+    Property* batch[5] = {&records[0], &records[1], &records[2], &records[3], &records[4]};
+    EXPECT_TRUE(pool.TryGiveBack(batch[4]));
+    EXPECT_EQ(pool.GiveBack(batch, 4), 2u) << "only the first records that fit";
+    EXPECT_EQ(pool.GetCount(), 3);
+    for (Property* expected : {batch[4], batch[0], batch[1]}) EXPECT_EQ(pool.TryTake(), expected);
+    EXPECT_EQ(pool.TryTake(), nullptr);
+}
+
+// An ending tree gives its context's records back together, and a nested
+// object of another context gives its own back to that pool while the
+// pool still exists: that object may be the last to hold its context.
+TEST(PropertyPool, AnEndingTreeGivesEachRecordBackToItsOwnPool) {
+    const auto context = TestContext::Make();
+    auto foreignContext = TestContext::Make();
+    const std::weak_ptr<TestContext> foreignAlive = foreignContext;
+    auto outer = Lyra::PropertyBag::Create(context, LY_PROPERTYBAGTYPE_OBJECT, false);
+    auto inner = Lyra::PropertyBag::Create(context, LY_PROPERTYBAGTYPE_OBJECT, false);
+    inner->CreateProperty("Count", LY_PROPERTYFLAG_NONE)->SetIntegerValue(1);
+    auto foreign = Lyra::PropertyBag::Create(foreignContext, LY_PROPERTYBAGTYPE_OBJECT, false);
+    foreign->CreateProperty("Text", LY_PROPERTYFLAG_NONE)->SetStringValue("elsewhere");
+    outer->CreateProperty("Inner", LY_PROPERTYFLAG_NONE)->SetObjectValue(std::move(inner));
+    outer->CreateProperty("Foreign", LY_PROPERTYFLAG_NONE)->SetObjectValue(std::move(foreign));
+    foreignContext.reset();
+    const int pooled = context->Pool().GetCount();
+
+    outer.reset();
+    EXPECT_EQ(context->Pool().GetCount(), pooled + 3);
+    EXPECT_TRUE(foreignAlive.expired()) << "the other context ended with its last object";
 }
 
 TEST(PropertyPool, ConcurrentReleasesNeverOverfillIt) {

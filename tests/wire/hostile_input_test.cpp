@@ -165,6 +165,88 @@ TEST_F(HostileInputTest, MessagesWithoutAHeaderObjectAreRefused) {
     }
 }
 
+// A message is read straight into its message and header; what comes out,
+// or how it is refused, must be what reading a bag and copying it into a
+// message gives, however oddly the engine repeats or names things.
+TEST_F(HostileInputTest, MessagesReadStraightMatchTheCopyOfTheBagRead) {
+    const auto header = [](WireBytes& w, int32_t type) -> WireBytes& {
+        return w.Typed(2)
+            .U32(2)
+            .Str("MessageType")
+            .Int(type)
+            .Str("Metadata")
+            .Typed(2)
+            .U32(1)
+            .Str("SerialNumber")
+            .Int(7);
+    };
+    WireBytes plain, repeated, nulNames, listHeader, literalName;
+    const struct {
+        const char* name;
+        Bytes bytes;
+    } cases[] = {
+        {"plain", header(plain.U32(2).Str("Header"), 4).Str("Body").Typed(2).U32(1).Str("Type").Int(5).Get()},
+        {"repeated names", header(header(repeated.U32(6).Str("Header"), 4).Str("Header"), 9)
+                               .Str("Body")
+                               .Typed(2)
+                               .U32(0)
+                               .Str("X")
+                               .Int(1)
+                               .Str("Body")
+                               .Typed(2)
+                               .U32(1)
+                               .Str("Y")
+                               .Int(2)
+                               .Str("X")
+                               .Empty()
+                               .Get()},
+        {"names cut at NUL", nulNames.U32(3)
+                                 .Str(std::string("Header\0a", 8))
+                                 .Typed(2)
+                                 .U32(2)
+                                 .Str(std::string("MessageType\0b", 13))
+                                 .Int(4)
+                                 .Str("MessageType")
+                                 .Int(6)
+                                 .Str(std::string("Body\0c", 6))
+                                 .Int(3)
+                                 .Str(std::string("Z\0d", 3))
+                                 .Empty()
+                                 .Get()},
+        {"header as a list", listHeader.U32(1).Str("Header").U32(2).Int(3).Int(4).Get()},
+        {"header by literal index", literalName.U32(1).Literal(Lyra::LY_LITERAL_HEADER).Typed(2).U32(0).Get()},
+        {"no header", WireBytes().U32(1).Str("Body").Empty().Get()},
+        {"empty header", WireBytes().U32(2).Str("Header").Empty().Str("Body").Empty().Get()},
+        {"integer header", WireBytes().U32(1).Str("Header").Int(3).Get()},
+        {"cut after the header", WireBytes().U32(2).Str("Header").Typed(2).U32(0).Str("Body").Get()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::shared_ptr<Lyra::Message> straight;
+        std::shared_ptr<Lyra::IInteractionObject> copied;
+        BinaryStream first(std::make_shared<Bytes>(c.bytes));
+        BinaryStream second(std::make_shared<Bytes>(c.bytes));
+        // The refusal's result, or its text for malformed bytes.
+        const auto outcome = [](const auto& read) {
+            try {
+                return std::to_string(LyraTest::ResultOf(read));
+            } catch (const Lyra::WireFormatError& error) {
+                return std::string(error.what());
+            }
+        };
+        ASSERT_EQ(outcome([&] { straight = Lyra::Message::Deserialize(context, first); }), outcome([&] {
+                      copied = Lyra::DeserializeObject(context, LY_INTERACTIONOBJECTTYPE_MESSAGE, second);
+                  }));
+        if (straight == nullptr) continue;
+        BinaryStream straightBytes;
+        BinaryStream copiedBytes;
+        straight->Serialize(straightBytes);
+        copied->Serialize(copiedBytes);
+        EXPECT_EQ(*straightBytes.buffer, *copiedBytes.buffer);
+    }
+    EXPECT_EQ(context->LiveObjects(), 0);
+}
+
 TEST_F(HostileInputTest, StateChangedNotificationsWithoutDataAreRefused) {
     const struct {
         const char* name;

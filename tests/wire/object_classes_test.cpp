@@ -216,14 +216,16 @@ TEST_F(ObjectClassesTest, NotificationDataThatArrivedEmptyIsAnObjectValueHolding
     Lyra::BinaryStream stream(std::make_shared<LyraTest::Bytes>(
         LyraTest::WireBytes().U32(2).Str("NotificationType").Int(7).Str("Data").Empty().Get()));
     const auto notification = Lyra::DeserializeObject(context, LY_INTERACTIONOBJECTTYPE_NOTIFICATION, stream);
+    const LY_HANDLE handle = notification->GetHandle();
     lyProperty* data = nullptr;
-    ASSERT_EQ(lyGetProperty(notification->InternalGetHandle(), &data, "Data"), LY_RESULT_OK);
+    ASSERT_EQ(lyGetProperty(handle, &data, "Data"), LY_RESULT_OK);
     LY_PROPERTYVALUETYPE type = LY_PROPERTYVALUETYPE_EMPTY;
     EXPECT_EQ(lyGetPropertyValueType(data, &type), LY_RESULT_OK);
     EXPECT_EQ(type, LY_PROPERTYVALUETYPE_OBJECT);
     LY_HANDLE object = LY_EMPTY_HANDLE;
     EXPECT_EQ(lyGetPropertyValueAsObject(data, &object), LY_RESULT_NOTFOUND);
     EXPECT_EQ(object, LY_EMPTY_HANDLE);
+    notification->ReleaseHandle();
 }
 
 // The library's own context finds every class through its factory table.

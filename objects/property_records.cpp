@@ -1,0 +1,27 @@
+#include "objects/property_records.h"
+
+#include <algorithm>
+
+#include "objects/property.h"
+#include "objects/property_pool.h"
+
+namespace Lyra {
+
+PropertyRecords::~PropertyRecords() {
+    if (next_ == count_) return;
+    PropertyPool* pool = context_->GetPropertyPool();
+    const size_t left = count_ - next_;
+    const size_t queued = pool->GiveBack(taken_ + next_, left);
+    for (size_t i = next_ + queued; i < count_; ++i) delete taken_[i];
+}
+
+Property* PropertyRecords::Allocate(LY_PROPERTYFLAGS flags) {
+    if (next_ == count_) {
+        next_ = 0;
+        count_ = context_->GetPropertyPool()->Take(taken_, batch_);
+        batch_ = std::min(batch_ * 2, kLargestBatch);
+    }
+    return PrepareRecord(next_ < count_ ? taken_[next_++] : nullptr, context_, flags);
+}
+
+}  // namespace Lyra

@@ -1,0 +1,37 @@
+// Records for the many properties that one reader makes, taken from the
+// context's pool a batch at a time rather than one lock per property.
+#pragma once
+
+#include <cstddef>
+
+#include "lyra/client.hpp"
+
+namespace Lyra {
+
+struct Property;
+
+class PropertyRecords {
+public:
+    explicit PropertyRecords(IContext* context) noexcept : context_(context) {}
+    // The records not handed out go back to the pool.
+    ~PropertyRecords();
+    PropertyRecords(const PropertyRecords&) = delete;
+    PropertyRecords& operator=(const PropertyRecords&) = delete;
+
+    // A cleared record owned by the context, as AllocateProperty makes.
+    Property* Allocate(LY_PROPERTYFLAGS flags);
+
+private:
+    // Batches grow from the first to the largest: a small message takes
+    // few records it does not use, a large one few locks.
+    static constexpr size_t kFirstBatch = 4;
+    static constexpr size_t kLargestBatch = 64;
+
+    IContext* const context_;
+    Property* taken_[kLargestBatch] = {};
+    size_t batch_ = kFirstBatch;
+    size_t next_ = 0;
+    size_t count_ = 0;
+};
+
+}  // namespace Lyra

@@ -1,0 +1,20 @@
+// The value a property holds, kept in the property itself. Numbers and text
+// are copied with it; objects and blobs are shared, so copying a value keeps
+// referring to the same object or bytes.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace Lyra {
+
+class IInteractionObject;
+
+using Blob = std::shared_ptr<std::vector<unsigned char>>;
+
+// In the order of the alternatives, std::monostate is the empty value.
+using PropertyValue = std::variant<std::monostate, int, double, std::string, std::shared_ptr<IInteractionObject>, Blob>;
+
+}  // namespace Lyra
