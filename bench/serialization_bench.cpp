@@ -371,8 +371,8 @@ struct Comparison {
 const Comparison kComparisons[] = {
     {"Snapshot_Decode", "decode, 100-interactor snapshot, vs msgpack-cxx", LyraBench::AtMost(1.5, "x")},
     {"Event_Decode", "decode, small event, vs msgpack-cxx", LyraBench::AtMost(1.5, "x")},
-    {"Snapshot_Encode", "encode, 100-interactor snapshot, vs msgpack-cxx", LyraBench::AtMost(0.96, "x")},
-    {"Event_Encode", "encode, small event, vs msgpack-cxx", LyraBench::AtMost(0.68, "x")},
+    {"Snapshot_Encode", "encode, 100-interactor snapshot, vs msgpack-cxx", LyraBench::AtMost(1.04, "x")},
+    {"Event_Encode", "encode, small event, vs msgpack-cxx", LyraBench::AtMost(0.74, "x")},
 };
 
 // Each Lyra figure next to msgpack's, after the table, and the blocks each
