@@ -93,6 +93,8 @@ private:
     void RouteMessage(const MessagePtr& message);
     SchedulingDispatcher<MessagePtr>& SelectDispatcher(const Message& message);
     void HandleMessage(const MessagePtr& message);
+    std::shared_ptr<AsyncData> BuildContent(LY_MESSAGETYPE messageType,
+                                            const std::shared_ptr<IInteractionObject>& body);
     std::shared_ptr<AsyncData> BuildAsyncData(LY_MESSAGETYPE messageType,
                                               const std::shared_ptr<IInteractionObject>& body);
     void LogDropped(const char* what) noexcept;

@@ -10,6 +10,7 @@
 #include "objects/named_properties.h"
 #include "objects/property.h"
 #include "objects/property_bag.h"
+#include "objects/property_copy.h"
 
 namespace Lyra {
 namespace {
@@ -116,13 +117,23 @@ void InteractionLayer::HandleMessage(const MessagePtr& message) {
     try {
         const auto header = message->GetHeader();
         const auto messageType = static_cast<LY_MESSAGETYPE>(MessageTypeOf(*header));
-        const auto asyncData = BuildAsyncData(messageType, message->GetBody());
+        const auto asyncData = BuildContent(messageType, message->GetBody());
         if (!asyncData) return;
         InvokeWithHandle(*asyncData,
                          [&](const lyInteractionObject* handle) { DeliverMessage(messageType, *header, handle); });
     } catch (...) {
         LogDropped("Dropped a message that could not be read: ");
     }
+}
+
+// The message is let go once its content is built and no one else reads
+// it, so the content may take the body's nested bags over instead of
+// copying them. Only for the building: a handler run on this thread copies
+// as usual.
+std::shared_ptr<AsyncData> InteractionLayer::BuildContent(LY_MESSAGETYPE messageType,
+                                                          const std::shared_ptr<IInteractionObject>& body) {
+    const DisposableSourceScope disposable;
+    return BuildAsyncData(messageType, body);
 }
 
 // A message without a body has nothing to hand to a handler. A response

@@ -31,7 +31,10 @@ void InteractionEvent::CompleteCopyFrom(const std::shared_ptr<IInteractionObject
     if (received == nullptr) return;
     const auto list = ListForAdding(*behaviors);
     for (const Property* entry : received->PropertyList()) {
-        const std::shared_ptr<IInteractionObject> raw = entry->GetObjectValue();
+        // Read in place: a copy of the pointer would bounce its count between
+        // this thread and the one that lets the message go.
+        if (entry->valueType != LY_PROPERTYVALUETYPE_OBJECT) ThrowInvalidPropertyType();
+        const std::shared_ptr<IInteractionObject>& raw = entry->ReadObjectUnchecked();
         if (raw == nullptr) ThrowInvalidPropertyType();
         const auto behavior = Behavior::CreateFrom(GetContext(), raw);
         list->CreateProperty(BehaviorKey(behavior->kind->GetIntegerValue()), LY_PROPERTYFLAG_NONE)

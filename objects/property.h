@@ -66,8 +66,6 @@ struct Property : ObjectHeader<Property> {
     LY_PROPERTYFLAGS flags = LY_PROPERTYFLAG_NONE;
     LY_PROPERTYVALUETYPE valueType = LY_PROPERTYVALUETYPE_EMPTY;
     PropertyValue value;
-    // The next free record while this one waits in a pool.
-    Property* nextPooled = nullptr;
 
 private:
     template <class T>

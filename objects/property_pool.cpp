@@ -6,6 +6,9 @@
 
 namespace Lyra {
 
+PropertyPool::PropertyPool(int capacity)
+    : capacity_(capacity), ring_(new Property*[static_cast<size_t>(std::max(capacity, 0))]) {}
+
 PropertyPool::~PropertyPool() {
     while (Property* property = TryTake()) delete property;
 }
@@ -17,14 +20,12 @@ Property* PropertyPool::TryTake() noexcept {
 
 size_t PropertyPool::Take(Property** records, size_t count) noexcept {
     std::lock_guard lock(mutex_);
-    size_t taken = 0;
-    for (; taken < count && first_ != nullptr; ++taken) {
-        records[taken] = first_;
-        first_ = first_->nextPooled;
-        records[taken]->nextPooled = nullptr;
-    }
-    if (first_ == nullptr) last_ = nullptr;
-    count_.store(count_.load(std::memory_order_relaxed) - static_cast<int>(taken), std::memory_order_relaxed);
+    const int held = count_.load(std::memory_order_relaxed);
+    const size_t taken = std::min(count, static_cast<size_t>(held));
+    const auto size = static_cast<size_t>(capacity_);
+    for (size_t i = 0; i < taken; ++i) records[i] = ring_[(first_ + i) % size];
+    if (taken != 0) first_ = (first_ + taken) % size;
+    count_.store(held - static_cast<int>(taken), std::memory_order_relaxed);
     return taken;
 }
 
@@ -34,16 +35,9 @@ size_t PropertyPool::GiveBack(Property* const* records, size_t count) noexcept {
     std::lock_guard lock(mutex_);
     const int held = count_.load(std::memory_order_relaxed);
     const size_t queued = std::min(count, static_cast<size_t>(std::max(capacity_ - held, 0)));
-    for (size_t i = 0; i < queued; ++i) {
-        Property* property = records[i];
-        property->nextPooled = nullptr;
-        if (last_ == nullptr) {
-            first_ = property;
-        } else {
-            last_->nextPooled = property;
-        }
-        last_ = property;
-    }
+    const auto size = static_cast<size_t>(capacity_);
+    const size_t end = first_ + static_cast<size_t>(held);
+    for (size_t i = 0; i < queued; ++i) ring_[(end + i) % size] = records[i];
     count_.store(held + static_cast<int>(queued), std::memory_order_relaxed);
     return queued;
 }

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <memory>
 #include <mutex>
 
 namespace Lyra {
@@ -16,7 +17,7 @@ inline constexpr int LY_PROPERTY_POOL_CAPACITY = 20000;
 
 class PropertyPool {
 public:
-    explicit PropertyPool(int capacity = LY_PROPERTY_POOL_CAPACITY) noexcept : capacity_(capacity) {}
+    explicit PropertyPool(int capacity = LY_PROPERTY_POOL_CAPACITY);
     // Deletes the records still queued.
     ~PropertyPool();
     PropertyPool(const PropertyPool&) = delete;
@@ -38,9 +39,11 @@ public:
 private:
     const int capacity_;
     std::mutex mutex_;
-    // Linked through the records themselves, so queuing allocates nothing.
-    Property* first_ = nullptr;
-    Property* last_ = nullptr;
+    // A ring of the queued records: taking and giving back move pointers
+    // only, and never touch a record another thread may have freed last,
+    // so the lock is held for a copy instead of a walk of cold records.
+    std::unique_ptr<Property*[]> ring_;
+    size_t first_ = 0;
     // Written under the mutex, read without it.
     std::atomic<int> count_{0};
 };
