@@ -9,9 +9,13 @@
 
 namespace Lyra {
 
-// About one round trip to the engine: a worker that delivered a response is
-// still spinning when the next one, asked for at once, arrives.
-inline constexpr std::chrono::microseconds LY_WORKER_SPIN{200};
+// Longer than a round trip to the engine on a machine whose cores idle
+// (150-300 us, each side waking from a deep idle state): a worker that
+// delivered a response is still spinning when the next one, asked for at
+// once, arrives. With a spin shorter than that every worker sleeps between
+// the two, each hand-off pays a wake-up again, and the round trip stays
+// slow.
+inline constexpr std::chrono::microseconds LY_WORKER_SPIN{500};
 
 inline void CpuRelax() noexcept {
 #if defined(__x86_64__) || defined(__i386__)
