@@ -22,20 +22,36 @@ constexpr bool kIsHandle =
     std::is_same_v<T, LY_HANDLE> || std::is_same_v<T, LY_CONSTHANDLE> || std::is_same_v<T, lyContext*> ||
     std::is_same_v<T, const lyContext*> || std::is_same_v<T, lyProperty*> || std::is_same_v<T, const lyProperty*>;
 
-// A handle never issued, or released and not since reused by the allocator,
-// must be refused.
+template <class T>
+bool IsReleasedHandle(const T& value, const SweepArena& arena) {
+    if constexpr (kIsHandle<T>) {
+        const auto* address = reinterpret_cast<const void*>(value);
+        return address == arena.releasedObject || address == arena.releasedContext || address == arena.releasedProperty;
+    }
+    return false;
+}
+
+// A released handle whose address the allocator has since given to a live
+// object of the sweep names that object: a call with it would act on the
+// live object (hold it, or its context, for ever) and test nothing of a
+// released handle.
+template <class T>
+bool IsReusedHandle(const T& value, const SweepArena& arena) {
+    if constexpr (kIsHandle<T>) {
+        return IsReleasedHandle(value, arena) && Lyra::IsRegisteredHeader(reinterpret_cast<const void*>(value));
+    }
+    return false;
+}
+
+// A handle never issued, or released and not since reused, must be refused.
 template <class T>
 bool IsUnknownHandle(const T& value, const SweepArena& arena) {
     if constexpr (kIsHandle<T>) {
-        const auto* address = reinterpret_cast<const void*>(value);
         for (const uintptr_t garbage : SweepArena::kGarbage) {
-            if (reinterpret_cast<uintptr_t>(address) == garbage) return true;
+            if (reinterpret_cast<uintptr_t>(value) == garbage) return true;
         }
-        const bool released =
-            address == arena.releasedObject || address == arena.releasedContext || address == arena.releasedProperty;
-        return released && !Lyra::IsRegisteredHeader(address);
     }
-    return false;
+    return IsReleasedHandle(value, arena);
 }
 
 class Sweep {
@@ -59,6 +75,7 @@ private:
         const std::vector<Parameter> bad = BadArguments<Parameter>::Bad(arena_);
         for (size_t k = 0; k < bad.size(); ++k) {
             arena_.Reset();
+            if (IsReusedHandle(bad[k], arena_)) continue;
             std::tuple<Stored<Args>...> arguments{Pick<I, Position, Stored<Args>>(bad[k])...};
             const bool unknown = IsUnknownHandle(bad[k], arena_);
             const LY_RESULT result = std::apply(operation, arguments);
