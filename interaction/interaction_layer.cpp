@@ -30,17 +30,17 @@ constexpr uint32_t kCompletionPollMs = 2;
 InteractionLayer::InteractionLayer(IInteractionOwner* owner, std::shared_ptr<IInternalTransport> transport)
     : owner_(owner), transport_(std::move(transport)), logger_(owner, "InteractionLayer") {
     const auto scheduler = owner_->GetScheduler();
-    defaultDispatcher_ = std::make_unique<SchedulingDispatcher<MessagePtr>>(
-        "Default Message Dispatcher", scheduler, [this](const MessagePtr& message) { HandleMessage(message); });
-    orderedStore_ = std::make_shared<OrderedQueueWorkItemStore<int, MessagePtr>>(1, &GetSerialNumber,
-                                                                                 [](int key) { return key + 1; });
-    orderedDispatcher_ = std::make_unique<SchedulingDispatcher<MessagePtr>>(
+    defaultDispatcher_ = std::make_unique<SchedulingDispatcher<ReceivedPtr>>(
+        "Default Message Dispatcher", scheduler, [this](const ReceivedPtr& received) { HandleMessage(received); });
+    orderedStore_ = std::make_shared<OrderedQueueWorkItemStore<int, ReceivedPtr>>(1, &GetSerialNumber,
+                                                                                  [](int key) { return key + 1; });
+    orderedDispatcher_ = std::make_unique<SchedulingDispatcher<ReceivedPtr>>(
         "Ordered Message Dispatcher", orderedStore_, scheduler,
-        [this](const MessagePtr& message) { HandleMessage(message); });
-    singleStore_ = std::make_shared<OrderedSingleItemStore<int, MessagePtr>>(1, &GetSerialNumber);
-    singleDispatcher_ = std::make_unique<SchedulingDispatcher<MessagePtr>>(
+        [this](const ReceivedPtr& received) { HandleMessage(received); });
+    singleStore_ = std::make_shared<OrderedSingleItemStore<int, ReceivedPtr>>(1, &GetSerialNumber);
+    singleDispatcher_ = std::make_unique<SchedulingDispatcher<ReceivedPtr>>(
         "Single Message Dispatcher", singleStore_, scheduler,
-        [this](const MessagePtr& message) { HandleMessage(message); });
+        [this](const ReceivedPtr& received) { HandleMessage(received); });
     // With jobs run on the workers, the messages this worker makes are let
     // go on it too; elsewhere the threads that run the jobs decide.
     SchedulingDispatcher<ReceivedFrame>::IdleHandler idle;
@@ -167,7 +167,7 @@ void InteractionLayer::FailPendingRequest(int requestId) {
     auto body = context->CreatePropertyBag();
     SetInteger(*body, "Result", LY_RESULT_CANCELLED);
     SetObjectProperty(*response, "Body", body);
-    RouteMessage(response);
+    RouteLocalMessage(std::move(response));
 }
 
 void InteractionLayer::FailAllPendingRequests() {

@@ -55,7 +55,10 @@ public:
     void StopDispatchers();
 
 private:
-    using MessagePtr = std::shared_ptr<Message>;
+    // A received message with the frame it was read from; defined with the
+    // receiving code.
+    struct ReceivedMessage;
+    using ReceivedPtr = std::shared_ptr<const ReceivedMessage>;
     // A received frame and the connection it came on.
     struct ReceivedFrame {
         BinaryStream bytes;
@@ -63,7 +66,7 @@ private:
     };
     using Registry = MessageHandlerRegistry;
 
-    static int GetSerialNumber(const MessagePtr& message);
+    static int GetSerialNumber(const ReceivedPtr& received);
 
     // Requests and responses.
     // The number of the connection that took the message, 0 when none did.
@@ -90,15 +93,19 @@ private:
     // a newer one restarts them. Called with the routing lock held.
     bool EnterConnection(ConnectionNumber connection);
     void ClearOrderedStores();
-    void RouteMessage(const MessagePtr& message);
-    SchedulingDispatcher<MessagePtr>& SelectDispatcher(const Message& message);
-    void HandleMessage(const MessagePtr& message);
+    void PrepareContent(ReceivedMessage& received);
+    void RouteMessage(const ReceivedPtr& received);
+    // A message made here, such as the response that fails a request.
+    void RouteLocalMessage(std::shared_ptr<Message> message);
+    SchedulingDispatcher<ReceivedPtr>& SelectDispatcher(const Message& message);
+    void HandleMessage(const ReceivedPtr& received);
     std::shared_ptr<AsyncData> BuildContent(LY_MESSAGETYPE messageType,
                                             const std::shared_ptr<IInteractionObject>& body);
     std::shared_ptr<AsyncData> BuildAsyncData(LY_MESSAGETYPE messageType,
                                               const std::shared_ptr<IInteractionObject>& body);
     void LogDropped(const char* what) noexcept;
     void DeliverMessage(LY_MESSAGETYPE messageType, const MessageHeader& header, const lyInteractionObject* asyncData);
+    void DeliverToHandlers(LY_MESSAGETYPE messageType, const lyInteractionObject* asyncData);
 
     // Registrations.
     std::shared_ptr<Registry> GetOrCreateHandlerRegistry(LY_MESSAGETYPE messageType);
@@ -138,11 +145,11 @@ private:
     // Received messages go back to the deserialization worker, which made
     // them, to be let go. Shared with the messages, which may outlive this.
     const std::shared_ptr<ReleaseQueue> released_ = std::make_shared<ReleaseQueue>();
-    std::shared_ptr<OrderedQueueWorkItemStore<int, MessagePtr>> orderedStore_;
-    std::shared_ptr<OrderedSingleItemStore<int, MessagePtr>> singleStore_;
-    std::unique_ptr<SchedulingDispatcher<MessagePtr>> defaultDispatcher_;
-    std::unique_ptr<SchedulingDispatcher<MessagePtr>> orderedDispatcher_;
-    std::unique_ptr<SchedulingDispatcher<MessagePtr>> singleDispatcher_;
+    std::shared_ptr<OrderedQueueWorkItemStore<int, ReceivedPtr>> orderedStore_;
+    std::shared_ptr<OrderedSingleItemStore<int, ReceivedPtr>> singleStore_;
+    std::unique_ptr<SchedulingDispatcher<ReceivedPtr>> defaultDispatcher_;
+    std::unique_ptr<SchedulingDispatcher<ReceivedPtr>> orderedDispatcher_;
+    std::unique_ptr<SchedulingDispatcher<ReceivedPtr>> singleDispatcher_;
     std::unique_ptr<SchedulingDispatcher<ReceivedFrame>> deserializationDispatcher_;
     Registry pendingRequests_;
     // Completions taken out of the table and still running. Shared with

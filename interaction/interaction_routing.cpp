@@ -2,6 +2,7 @@
 // reaction to the connection.
 #include "interaction/interaction_layer.h"
 
+#include <exception>
 #include <memory>
 #include <utility>
 
@@ -17,15 +18,6 @@ namespace {
 
 int MessageTypeOf(const MessageHeader& header) { return header.messageType->GetIntegerValue(); }
 
-// A received message with the frame it was read from.
-struct ReceivedMessage final : ReleaseQueue::Item {
-    ReceivedMessage(std::shared_ptr<Message> readMessage, std::shared_ptr<const void> readFrame)
-        : message(std::move(readMessage)), frame(std::move(readFrame)) {}
-
-    const std::shared_ptr<Message> message;
-    const std::shared_ptr<const void> frame;
-};
-
 bool HasSerialNumber(const MessageHeader& header) {
     const auto metadata = header.GetMetadata();
     Property* serial = nullptr;
@@ -34,8 +26,28 @@ bool HasSerialNumber(const MessageHeader& header) {
 
 }  // namespace
 
-int InteractionLayer::GetSerialNumber(const MessagePtr& message) {
-    const auto metadata = message->GetHeader()->GetMetadata();
+// The dispatcher that hands a message to a handler reads this record and
+// the content only. An event's content is built on the thread that read the
+// message, ahead of its turn: the message's objects are then made, read and
+// let go by one thread, in its cache, and a handler's thread touches a few
+// lines of memory per message instead of every object of it.
+struct InteractionLayer::ReceivedMessage final : ReleaseQueue::Item {
+    ReceivedMessage(std::shared_ptr<Message> readMessage, std::shared_ptr<const void> readFrame)
+        : message(std::move(readMessage)), frame(std::move(readFrame)) {}
+
+    const std::shared_ptr<Message> message;
+    const std::shared_ptr<const void> frame;
+    // Set before the message is routed, for messages of the ordered
+    // dispatcher other than responses; the failure is reported in the
+    // message's turn, as a build at that point would report it.
+    bool contentBuilt = false;
+    LY_MESSAGETYPE contentType = LY_MESSAGETYPE_EVENT;
+    std::shared_ptr<AsyncData> content;
+    std::exception_ptr contentFailure;
+};
+
+int InteractionLayer::GetSerialNumber(const ReceivedPtr& received) {
+    const auto metadata = received->message->GetHeader()->GetMetadata();
     Property* serial = nullptr;
     if (!metadata || !metadata->TryGetProperty(serial, "SerialNumber")) ThrowPropertyNotFound();
     return serial->GetIntegerValue();
@@ -65,10 +77,11 @@ void InteractionLayer::OnStreamReceived(const ReceivedFrame& frame) {
             [released = released_](ReceivedMessage* spent) {
                 released->Give(std::unique_ptr<ReleaseQueue::Item>(spent));
             });
+        PrepareContent(*received);
         // Under the lock, so that no message of an older connection enters the
         // stores between the check and the post.
         std::lock_guard lock(routingLock_);
-        if (EnterConnection(frame.connection)) RouteMessage(MessagePtr(received, received->message.get()));
+        if (EnterConnection(frame.connection)) RouteMessage(received);
     } catch (...) {
         LogDropped("Dropped a malformed message: ");
     }
@@ -91,20 +104,47 @@ void InteractionLayer::ClearOrderedStores() {
 
 // A response names its request whatever its serial number says, so one
 // that the ordered store refuses still completes its request.
-void InteractionLayer::RouteMessage(const MessagePtr& message) {
-    SchedulingDispatcher<MessagePtr>& dispatcher = SelectDispatcher(*message);
+void InteractionLayer::RouteMessage(const ReceivedPtr& received) {
+    SchedulingDispatcher<ReceivedPtr>& dispatcher = SelectDispatcher(*received->message);
     try {
-        if (dispatcher.IsRunning()) dispatcher.Post(message);
+        if (dispatcher.IsRunning()) dispatcher.Post(received);
     } catch (...) {
         if (&dispatcher == defaultDispatcher_.get() ||
-            MessageTypeOf(*message->GetHeader()) != LY_MESSAGETYPE_RESPONSE) {
+            MessageTypeOf(*received->message->GetHeader()) != LY_MESSAGETYPE_RESPONSE) {
             throw;
         }
-        if (defaultDispatcher_->IsRunning()) defaultDispatcher_->Post(message);
+        if (defaultDispatcher_->IsRunning()) defaultDispatcher_->Post(received);
     }
 }
 
-SchedulingDispatcher<InteractionLayer::MessagePtr>& InteractionLayer::SelectDispatcher(const Message& message) {
+void InteractionLayer::RouteLocalMessage(std::shared_ptr<Message> message) {
+    RouteMessage(std::make_shared<const ReceivedMessage>(std::move(message), nullptr));
+}
+
+// A message whose header cannot be read is left as it is: routing reports
+// it. The content is built as HandleMessage would build it.
+void InteractionLayer::PrepareContent(ReceivedMessage& received) {
+    LY_MESSAGETYPE messageType = LY_MESSAGETYPE_EVENT;
+    try {
+        const auto header = received.message->GetHeader();
+        messageType = static_cast<LY_MESSAGETYPE>(MessageTypeOf(*header));
+        if (messageType == LY_MESSAGETYPE_RESPONSE || messageType == LY_MESSAGETYPE_QUERY ||
+            !HasSerialNumber(*header)) {
+            return;
+        }
+    } catch (...) {
+        return;
+    }
+    try {
+        received.content = BuildContent(messageType, received.message->GetBody());
+    } catch (...) {
+        received.contentFailure = std::current_exception();
+    }
+    received.contentType = messageType;
+    received.contentBuilt = true;
+}
+
+SchedulingDispatcher<InteractionLayer::ReceivedPtr>& InteractionLayer::SelectDispatcher(const Message& message) {
     const auto header = message.GetHeader();
     if (MessageTypeOf(*header) == LY_MESSAGETYPE_QUERY) return *singleDispatcher_;
     if (HasSerialNumber(*header)) return *orderedDispatcher_;
@@ -113,11 +153,20 @@ SchedulingDispatcher<InteractionLayer::MessagePtr>& InteractionLayer::SelectDisp
 
 // A message whose content cannot be built reaches no handler: it is logged
 // and dropped, and the jobs behind it run as usual.
-void InteractionLayer::HandleMessage(const MessagePtr& message) {
+void InteractionLayer::HandleMessage(const ReceivedPtr& received) {
     try {
-        const auto header = message->GetHeader();
+        if (received->contentBuilt) {
+            if (received->contentFailure) std::rethrow_exception(received->contentFailure);
+            if (!received->content) return;
+            InvokeWithHandle(*received->content, [&](const lyInteractionObject* handle) {
+                DeliverToHandlers(received->contentType, handle);
+            });
+            return;
+        }
+        const Message& message = *received->message;
+        const auto header = message.GetHeader();
         const auto messageType = static_cast<LY_MESSAGETYPE>(MessageTypeOf(*header));
-        const auto asyncData = BuildContent(messageType, message->GetBody());
+        const auto asyncData = BuildContent(messageType, message.GetBody());
         if (!asyncData) return;
         InvokeWithHandle(*asyncData,
                          [&](const lyInteractionObject* handle) { DeliverMessage(messageType, *header, handle); });
@@ -178,6 +227,10 @@ void InteractionLayer::DeliverMessage(LY_MESSAGETYPE messageType, const MessageH
         DeliverResponse(header, asyncData);
         return;
     }
+    DeliverToHandlers(messageType, asyncData);
+}
+
+void InteractionLayer::DeliverToHandlers(LY_MESSAGETYPE messageType, const lyInteractionObject* asyncData) {
     std::vector<std::shared_ptr<Registry::Handler>> handlers;
     {
         std::lock_guard lock(handlerLock_);
