@@ -16,10 +16,6 @@ namespace {
 
 Platform::PipeHandle AsHandle(uint64_t value) { return static_cast<Platform::PipeHandle>(value); }
 
-BinaryStream StreamOf(FramePayload&& payload) {
-    return BinaryStream(std::make_shared<std::vector<unsigned char>>(std::move(payload)));
-}
-
 }  // namespace
 
 unsigned PublisherCountFor(unsigned hardwareThreads) noexcept { return std::max(1u, hardwareThreads); }
@@ -60,9 +56,8 @@ void NamedPipe::Close() {
     dropped.swap(received_);
 }
 
-bool NamedPipe::ReadMessages(std::vector<BinaryStream>& frames) {
+bool NamedPipe::ReadMessages(std::vector<FramePayload>& frames) {
     readBuffer_.resize(LY_PIPE_READ_BUFFER_SIZE);
-    std::vector<FramePayload> payloads;
     for (;;) {
         uint32_t bytesRead = 0;
         const bool read =
@@ -77,9 +72,7 @@ bool NamedPipe::ReadMessages(std::vector<BinaryStream>& frames) {
         }
         // A read that brings nothing while nothing is pending ends the pipe.
         if (read && bytesRead == 0 && splitter_.PendingSize() == 0) return false;
-        const auto result = splitter_.Feed(std::span<const uint8_t>(readBuffer_.data(), bytesRead), payloads);
-        for (FramePayload& payload : payloads) frames.push_back(StreamOf(std::move(payload)));
-        payloads.clear();
+        const auto result = splitter_.Feed(std::span<const uint8_t>(readBuffer_.data(), bytesRead), frames);
         if (result == FrameSplitter::Result::FrameTooLarge) {
             Log(LY_LOGLEVEL_ERROR, "Received a frame larger than " + std::to_string(LY_MAX_FRAME_PAYLOAD_SIZE) +
                                        " bytes; closing the connection.");
@@ -95,12 +88,12 @@ void NamedPipe::RunReader() {
         StartPublishers(PublisherCountFor(std::thread::hardware_concurrency()));
         bool more = true;
         while (more && handle_.load() != 0) {
-            std::vector<BinaryStream> frames;
+            std::vector<FramePayload> frames;
             more = ReadMessages(frames);
-            for (const BinaryStream& frame : frames) {
+            for (FramePayload& frame : frames) {
                 // Waits while the application is behind; no lock is held, so
                 // the publishers go on handing frames out meanwhile.
-                std::optional<BinaryStream> admitted = gate_->Admit(frame);
+                std::optional<BinaryStream> admitted = gate_->Admit(std::move(frame));
                 bool wake = false;
                 {
                     std::lock_guard lock(queueLock_);

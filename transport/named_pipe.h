@@ -54,7 +54,7 @@ public:
 
 private:
     bool OpenHandle();
-    bool ReadMessages(std::vector<BinaryStream>& frames);
+    bool ReadMessages(std::vector<FramePayload>& frames);
     // False once the pipe's frames are all handed on.
     bool WaitForMessages();
     // Whether the frame just queued needs a publisher woken; counts it

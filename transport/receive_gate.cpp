@@ -9,63 +9,73 @@ std::shared_ptr<ReceiveGate> ReceiveGate::Create(size_t maxBytes, size_t maxMess
     return std::shared_ptr<ReceiveGate>(new ReceiveGate(maxBytes, maxMessages));
 }
 
-std::optional<BinaryStream> ReceiveGate::Admit(const BinaryStream& frame) {
-    const size_t size = frame.buffer ? frame.buffer->size() : 0;
-    {
-        std::unique_lock lock(mutex_);
-        const bool fits = messages_ < maxMessages_ && bytes_ + size <= maxBytes_;
-        if (!closed_ && messages_ != 0 && !fits) {
-            // Held back until a good part of the bound is free again: the
-            // reader then goes on with a run of frames, instead of being
-            // woken for every frame that goes.
-            waitingSize_ = size;
-            waiting_ = true;
-            room_.wait(lock, [&] { return closed_ || messages_ == 0 || ResumesLocked(size); });
-            waiting_ = false;
-        }
-        if (closed_) return std::nullopt;
-        bytes_ += size;
-        ++messages_;
-    }
-    // The counted buffer keeps the frame's own and gives the room back when
-    // its last copy goes, wherever that is.
-    std::shared_ptr<std::vector<unsigned char>> original = frame.buffer;
-    std::shared_ptr<std::vector<unsigned char>> counted(
-        original.get(), [original, gate = shared_from_this(), size](std::vector<unsigned char>*) mutable {
-            original.reset();
-            gate->Release(size);
-        });
-    BinaryStream admitted(counted);
-    admitted.position = frame.position;
-    return admitted;
+// A frame's bytes and its place in the gate: the buffer handed on points
+// into it, and the last copy gives the place back.
+struct ReceiveGate::CountedFrame final : ReleaseQueue::Item {
+    CountedFrame(std::vector<unsigned char> frameBytes, std::shared_ptr<ReceiveGate> owner)
+        : bytes(std::move(frameBytes)), size(bytes.size()), gate(std::move(owner)) {}
+
+    std::vector<unsigned char> bytes;
+    const size_t size;
+    std::shared_ptr<ReceiveGate> gate;
+};
+
+// The gate stays alive until the frame is given back, since its queue takes
+// it; the frame no longer holds it once given.
+void ReceiveGate::Spend(CountedFrame* frame) noexcept {
+    std::unique_ptr<CountedFrame> spent(frame);
+    const std::shared_ptr<ReceiveGate> gate = std::move(spent->gate);
+    gate->Release(spent->size);
+    if (spent->bytes.capacity() <= kLargestReturnedFrame) gate->spent_.Give(std::move(spent));
 }
 
-bool ReceiveGate::ResumesLocked(size_t size) const {
+std::optional<BinaryStream> ReceiveGate::Admit(std::vector<unsigned char> bytes) {
+    spent_.Collect();
+    const size_t size = bytes.size();
+    if (!closed_.load() && messages_.load() != 0 && !Fits(size)) {
+        // Held back until a good part of the bound is free again: the
+        // reader then goes on with a run of frames, instead of being woken
+        // for every frame that goes.
+        std::unique_lock lock(mutex_);
+        waitingSize_ = size;
+        waiting_.store(true);
+        room_.wait(lock, [&] { return closed_.load() || messages_.load() == 0 || Resumes(size); });
+        waiting_.store(false);
+    }
+    if (closed_.load()) return std::nullopt;
+    bytes_.fetch_add(size);
+    messages_.fetch_add(1);
+    const std::shared_ptr<CountedFrame> counted(new CountedFrame(std::move(bytes), shared_from_this()), &Spend);
+    return BinaryStream(std::shared_ptr<std::vector<unsigned char>>(counted, &counted->bytes));
+}
+
+bool ReceiveGate::Fits(size_t size) const {
+    return messages_.load() < maxMessages_ && bytes_.load() + size <= maxBytes_;
+}
+
+bool ReceiveGate::Resumes(size_t size) const {
     const size_t messageSlack = std::max<size_t>(1, maxMessages_ / 4);
-    return messages_ + messageSlack <= maxMessages_ && bytes_ + size + maxBytes_ / 4 <= maxBytes_;
+    return messages_.load() + messageSlack <= maxMessages_ && bytes_.load() + size + maxBytes_ / 4 <= maxBytes_;
 }
 
 void ReceiveGate::Release(size_t bytes) {
+    bytes_.fetch_sub(bytes);
+    messages_.fetch_sub(1);
+    if (!waiting_.load()) return;
     std::lock_guard lock(mutex_);
-    bytes_ -= bytes;
-    --messages_;
-    if (waiting_ && (messages_ == 0 || ResumesLocked(waitingSize_))) room_.notify_all();
+    if (waiting_.load() && (messages_.load() == 0 || Resumes(waitingSize_))) room_.notify_all();
 }
 
 void ReceiveGate::Close() {
+    // The reader admits no more; frames spent from now on go where they are.
+    spent_.Away();
+    closed_.store(true);
     std::lock_guard lock(mutex_);
-    closed_ = true;
     room_.notify_all();
 }
 
-size_t ReceiveGate::PendingBytes() const {
-    std::lock_guard lock(mutex_);
-    return bytes_;
-}
+size_t ReceiveGate::PendingBytes() const { return bytes_.load(); }
 
-size_t ReceiveGate::PendingMessages() const {
-    std::lock_guard lock(mutex_);
-    return messages_;
-}
+size_t ReceiveGate::PendingMessages() const { return messages_.load(); }
 
 }  // namespace Lyra

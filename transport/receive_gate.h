@@ -6,12 +6,15 @@
 // of the dispatchers, or a store that replaces it with a newer one.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
+#include "context/dispatch/release_queue.h"
 #include "objects/binary_stream.h"
 
 namespace Lyra {
@@ -26,10 +29,11 @@ public:
     static std::shared_ptr<ReceiveGate> Create(size_t maxBytes = LY_RECEIVE_BOUND_BYTES,
                                                size_t maxMessages = LY_RECEIVE_BOUND_MESSAGES);
 
-    // Waits for room, then returns the frame with a buffer that gives its
-    // room back when the last copy goes. A frame larger than the whole bound
-    // is let in alone. Empty once the gate is closed.
-    std::optional<BinaryStream> Admit(const BinaryStream& frame);
+    // Waits for room, then returns the frame's bytes in a buffer that gives
+    // its room back when the last copy goes. A frame larger than the whole
+    // bound is let in alone. Empty once the gate is closed. One reader
+    // admits; any thread may let frames go.
+    std::optional<BinaryStream> Admit(std::vector<unsigned char> bytes);
     // Wakes a waiting reader for good; frames already admitted still count
     // until they go.
     void Close();
@@ -38,21 +42,38 @@ public:
     size_t PendingMessages() const;
 
 private:
-    ReceiveGate(size_t maxBytes, size_t maxMessages) : maxBytes_(maxBytes), maxMessages_(maxMessages) {}
+    struct CountedFrame;
+
+    ReceiveGate(size_t maxBytes, size_t maxMessages) : maxBytes_(maxBytes), maxMessages_(maxMessages) { spent_.Back(); }
+    static void Spend(CountedFrame* frame) noexcept;
     void Release(size_t bytes);
+    bool Fits(size_t size) const;
     // Whether a held-back reader may go on with a frame of the size.
-    bool ResumesLocked(size_t size) const;
+    bool Resumes(size_t size) const;
 
     const size_t maxBytes_;
     const size_t maxMessages_;
-    mutable std::mutex mutex_;
+    // The counts change with every frame, on the reader and on whichever
+    // thread lets the frame go; the lock is taken only to hold the reader
+    // back and to wake it.
+    std::atomic<size_t> bytes_{0};
+    std::atomic<size_t> messages_{0};
+    std::atomic<bool> closed_{false};
+    // Raised, under the lock, before the held-back reader's last look at
+    // the counts; a release that finds it raised wakes the reader.
+    std::atomic<bool> waiting_{false};
+    std::mutex mutex_;
     std::condition_variable room_;
-    size_t bytes_ = 0;
-    size_t messages_ = 0;
-    bool closed_ = false;
-    // The reader held back, and the size of the frame it holds.
-    bool waiting_ = false;
+    // The size of the frame the held-back reader holds; under the lock.
     size_t waitingSize_ = 0;
+    // Spent frames go back to the reader, which made them, and are let go
+    // on it as it admits the next: freed on another thread, each would take
+    // the lock of the reader's heap arena while the reader allocates.
+    ReleaseQueue spent_{kSpentFramesHeld};
+    static constexpr size_t kSpentFramesHeld = 64;
+    // Larger frames are let go where they are spent, so the frames held for
+    // the reader stay small.
+    static constexpr size_t kLargestReturnedFrame = 4096;
 };
 
 }  // namespace Lyra

@@ -4,10 +4,14 @@
 // spends its time waiting for that lock. What is given here waits until the
 // maker lets it go between the things it makes; while the maker is away
 // (asleep, or gone for good), the giver lets go itself, so nothing waits
-// for a maker that is not coming.
+// for a maker that is not coming. A queue with a bound holds no more than
+// that many: a giver that finds it full lets go itself, so a maker that
+// collects only while it makes holds little when it stops.
 #pragma once
 
 #include <atomic>
+#include <cstddef>
+#include <limits>
 #include <memory>
 
 namespace Lyra {
@@ -23,7 +27,9 @@ public:
         Item* next_ = nullptr;
     };
 
-    ReleaseQueue() = default;
+    static constexpr size_t kUnbounded = std::numeric_limits<size_t>::max();
+
+    explicit ReleaseQueue(size_t bound = kUnbounded) noexcept : bound_(bound) {}
     ~ReleaseQueue() { Collect(); }
     ReleaseQueue(const ReleaseQueue&) = delete;
     ReleaseQueue& operator=(const ReleaseQueue&) = delete;
@@ -38,7 +44,10 @@ public:
     void Collect() noexcept;
 
 private:
+    const size_t bound_;
     std::atomic<Item*> head_{nullptr};
+    // What waits, counted only with a bound.
+    std::atomic<size_t> held_{0};
     // Raised before the maker's last collection, and read by a giver after
     // its item is in: one of the two always finds the item.
     std::atomic<bool> away_{true};

@@ -45,13 +45,27 @@ TEST(ReleaseQueue, TheLastItemsGoWithTheQueue) {
     EXPECT_EQ(released, 1);
 }
 
+TEST(ReleaseQueue, ABoundedQueueLetsGoWhatItHasNoRoomFor) {
+    std::atomic<int> released{0};
+    Lyra::ReleaseQueue queue(2);
+    queue.Back();
+    for (int item = 0; item < 3; ++item) queue.Give(std::make_unique<Counted>(released));
+    EXPECT_EQ(released, 1);
+    queue.Collect();
+    EXPECT_EQ(released, 3);
+    queue.Give(std::make_unique<Counted>(released));
+    queue.Give(std::make_unique<Counted>(released));
+    EXPECT_EQ(released, 3) << "a collection makes room again";
+}
+
 // Givers on several threads while the maker comes and goes: every item is
-// let go exactly once, and none is left once the maker is away.
-TEST(ReleaseQueue, ConcurrentGiversLoseNothing) {
+// let go exactly once, and none is left once the maker is away, with a bound
+// or without.
+void ConcurrentGiversLoseNothing(size_t bound) {
     constexpr int kGivers = 4;
     constexpr int kEach = 2000;
     std::atomic<int> released{0};
-    Lyra::ReleaseQueue queue;
+    Lyra::ReleaseQueue queue(bound);
     std::atomic<bool> giving{true};
     std::thread maker([&] {
         while (giving) {
@@ -70,6 +84,13 @@ TEST(ReleaseQueue, ConcurrentGiversLoseNothing) {
     giving = false;
     maker.join();
     EXPECT_EQ(released, kGivers * kEach);
+}
+
+TEST(ReleaseQueue, ConcurrentGiversLoseNothing) {
+    for (const size_t bound : {Lyra::ReleaseQueue::kUnbounded, size_t{16}}) {
+        SCOPED_TRACE(bound);
+        ConcurrentGiversLoseNothing(bound);
+    }
 }
 
 }  // namespace

@@ -19,9 +19,7 @@ using namespace LyraTest;
 
 namespace {
 
-Lyra::BinaryStream FrameOfSize(size_t size) {
-    return Lyra::BinaryStream(std::make_shared<std::vector<unsigned char>>(size, 'x'));
-}
+std::vector<unsigned char> FrameOfSize(size_t size) { return std::vector<unsigned char>(size, 'x'); }
 
 TEST(ReceiveGate, AFrameCountsUntilItsLastCopyGoes) {
     const auto gate = Lyra::ReceiveGate::Create(100, 3);
@@ -60,7 +58,7 @@ TEST(ReceiveGate, AFrameLargerThanTheBoundIsLetInAlone) {
 TEST(ReceiveGate, ClosingReleasesAWaitingReaderWithNothing) {
     const auto gate = Lyra::ReceiveGate::Create(100, 1);
     std::optional<Lyra::BinaryStream> held = gate->Admit(FrameOfSize(10));
-    std::optional<Lyra::BinaryStream> refused = FrameOfSize(1);
+    std::optional<Lyra::BinaryStream> refused = Lyra::BinaryStream(std::make_shared<std::vector<unsigned char>>(1));
     std::thread reader([&] { refused = gate->Admit(FrameOfSize(10)); });
     gate->Close();
     reader.join();
