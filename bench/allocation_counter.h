@@ -1,7 +1,7 @@
 // Counts the heap blocks that one thread asks for while a counter is alive.
 // The count is taken at malloc and its kin, below operator new, so that
-// blocks a library takes from malloc directly (the lock-free queue of the
-// property pool, msgpack-cxx's zones) count as well as those of new. The
+// blocks a library takes from malloc directly (msgpack-cxx's zones) count
+// as well as those of new. The
 // program that links allocation_counter.cpp has its malloc replaced by one
 // that counts (glibc only, as the other benchmarks on the library's road).
 #pragma once

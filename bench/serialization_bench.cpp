@@ -337,15 +337,14 @@ BENCHMARK(Event_Encode_Msgpack)->Apply(LyraBench::Repeated);
 BENCHMARK(Event_Decode_Lyra)->Apply(LyraBench::Repeated);
 BENCHMARK(Event_Decode_Msgpack)->Apply(LyraBench::Repeated);
 
-// Heap blocks asked for while one message is read, the copy of its bytes
-// left out; after an earlier read of the same message, as in the timed
-// loop, so that the records the context keeps for reuse are in place.
+// Heap blocks asked for while one message is read (the stream shares the
+// message's bytes, so they are not copied); after an earlier read of the
+// same message, as in the timed loop, so that the records the context keeps
+// for reuse are in place.
 uint64_t LyraDecodeAllocations(Workload& workload) {
     LyraDecodeOnce(workload);
-    Lyra::BinaryStream stream = workload.received;
-    stream.position = 0;
     const LyraBench::AllocationCounter counter;
-    const auto message = Lyra::Message::Deserialize(workload.context, stream);
+    const auto message = LyraDecodeOnce(workload);
     return counter.Count();
 }
 

@@ -97,7 +97,7 @@ private:
     void RouteMessage(const ReceivedPtr& received);
     // A message made here, such as the response that fails a request.
     void RouteLocalMessage(std::shared_ptr<Message> message);
-    SchedulingDispatcher<ReceivedPtr>& SelectDispatcher(const Message& message);
+    SchedulingDispatcher<ReceivedPtr>& SelectDispatcher(const MessageHeader& header);
     void HandleMessage(const ReceivedPtr& received);
     std::shared_ptr<AsyncData> BuildContent(LY_MESSAGETYPE messageType,
                                             const std::shared_ptr<IInteractionObject>& body);

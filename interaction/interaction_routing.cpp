@@ -105,7 +105,7 @@ void InteractionLayer::ClearOrderedStores() {
 // A response names its request whatever its serial number says, so one
 // that the ordered store refuses still completes its request.
 void InteractionLayer::RouteMessage(const ReceivedPtr& received) {
-    SchedulingDispatcher<ReceivedPtr>& dispatcher = SelectDispatcher(*received->message);
+    SchedulingDispatcher<ReceivedPtr>& dispatcher = SelectDispatcher(*received->message->GetHeader());
     try {
         if (dispatcher.IsRunning()) dispatcher.Post(received);
     } catch (...) {
@@ -128,10 +128,7 @@ void InteractionLayer::PrepareContent(ReceivedMessage& received) {
     try {
         const auto header = received.message->GetHeader();
         messageType = static_cast<LY_MESSAGETYPE>(MessageTypeOf(*header));
-        if (messageType == LY_MESSAGETYPE_RESPONSE || messageType == LY_MESSAGETYPE_QUERY ||
-            !HasSerialNumber(*header)) {
-            return;
-        }
+        if (messageType == LY_MESSAGETYPE_RESPONSE || &SelectDispatcher(*header) != orderedDispatcher_.get()) return;
     } catch (...) {
         return;
     }
@@ -144,10 +141,9 @@ void InteractionLayer::PrepareContent(ReceivedMessage& received) {
     received.contentBuilt = true;
 }
 
-SchedulingDispatcher<InteractionLayer::ReceivedPtr>& InteractionLayer::SelectDispatcher(const Message& message) {
-    const auto header = message.GetHeader();
-    if (MessageTypeOf(*header) == LY_MESSAGETYPE_QUERY) return *singleDispatcher_;
-    if (HasSerialNumber(*header)) return *orderedDispatcher_;
+SchedulingDispatcher<InteractionLayer::ReceivedPtr>& InteractionLayer::SelectDispatcher(const MessageHeader& header) {
+    if (MessageTypeOf(header) == LY_MESSAGETYPE_QUERY) return *singleDispatcher_;
+    if (HasSerialNumber(header)) return *orderedDispatcher_;
     return *defaultDispatcher_;
 }
 

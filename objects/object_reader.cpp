@@ -45,24 +45,32 @@ public:
     // first "Header" read straight into a message header.
     std::shared_ptr<Message> ReadMessage() {
         std::shared_ptr<Message> message = InteractionObjectBase<Message>::Create(context_);
-        Property* header = nullptr;
-        try {
-            ReadMerged(*message, 1, [&](const std::string& name) {
-                if (header != nullptr || name != "Header") return false;
-                header = records_.Allocate(LY_PROPERTYFLAG_NONE);
-                ReadHeaderValue(*header);
-                return true;
-            });
-            message->AdoptReceivedHeader(header);
-        } catch (...) {
-            if (header != nullptr) ReleaseProperty(header);
-            throw;
-        }
-        if (header != nullptr) ReleaseProperty(header);
+        ScratchRecord header;
+        ReadMerged(*message, 1, [&](const std::string& name) {
+            if (header.record != nullptr || name != "Header") return false;
+            header.record = records_.Allocate(LY_PROPERTYFLAG_NONE);
+            ReadHeaderValue(*header.record);
+            return true;
+        });
+        message->AdoptReceivedHeader(header.record);
         return message;
     }
 
 private:
+    // A record the reader reads a value into for itself, given back however
+    // the reading ends.
+    struct ScratchRecord {
+        ScratchRecord() = default;
+        explicit ScratchRecord(Property* taken) : record(taken) {}
+        ~ScratchRecord() {
+            if (record != nullptr) ReleaseProperty(record);
+        }
+        ScratchRecord(const ScratchRecord&) = delete;
+        ScratchRecord& operator=(const ScratchRecord&) = delete;
+
+        Property* record = nullptr;
+    };
+
     // Each property lands in the object's own of that name, made when
     // missing; one marked for a custom copy takes nothing. A name ends at
     // its first NUL, as it does when a copy names its properties. `special`
@@ -103,14 +111,8 @@ private:
     }
 
     void SkipValue(int depth) {
-        Property* scratch = records_.Allocate(LY_PROPERTYFLAG_NONE);
-        try {
-            ReadPropertyValue(*scratch, depth);
-        } catch (...) {
-            ReleaseProperty(scratch);
-            throw;
-        }
-        ReleaseProperty(scratch);
+        const ScratchRecord scratch(records_.Allocate(LY_PROPERTYFLAG_NONE));
+        ReadPropertyValue(*scratch.record, depth);
     }
 
     // depth is the level of the object that holds the property. The value

@@ -75,8 +75,7 @@ Property* AllocateProperty(IContext* context, LY_PROPERTYFLAGS flags) {
     return PrepareRecord(context->GetPropertyPool()->TryTake(), context, flags);
 }
 
-Property* PrepareRecord(Property* pooled, IContext* context, LY_PROPERTYFLAGS flags) {
-    Property* property = pooled;
+Property* PrepareRecord(Property* property, IContext* context, LY_PROPERTYFLAGS flags) {
     if (property == nullptr) {
         property = new Property();
     } else {
