@@ -93,7 +93,11 @@ private:
     // a newer one restarts them. Called with the routing lock held.
     bool EnterConnection(ConnectionNumber connection);
     void ClearOrderedStores();
-    void PrepareContent(ReceivedMessage& received);
+    // True for the messages whose content is built ahead of their turn:
+    // those of the ordered dispatcher other than responses.
+    bool BuildsContentAhead(const MessageHeader& header);
+    // readContent is the content read with the message, if any.
+    void PrepareContent(ReceivedMessage& received, std::shared_ptr<AsyncData> readContent);
     void RouteMessage(const ReceivedPtr& received);
     // A message made here, such as the response that fails a request.
     void RouteLocalMessage(std::shared_ptr<Message> message);

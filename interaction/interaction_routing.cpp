@@ -9,6 +9,7 @@
 #include "objects/async_data.h"
 #include "objects/command.h"
 #include "objects/named_properties.h"
+#include "objects/object_reader.h"
 #include "objects/property.h"
 #include "objects/property_bag.h"
 #include "objects/property_copy.h"
@@ -70,14 +71,16 @@ void InteractionLayer::OnStreamReceived(const ReceivedFrame& frame) {
     if (!context) return;
     try {
         BinaryStream bytes = frame.bytes;
+        std::shared_ptr<AsyncData> content;
+        std::shared_ptr<Message> message = DeserializeMessage(
+            context, bytes, [this](const MessageHeader& header) { return BuildsContentAhead(header); }, content);
         // The message keeps its frame's buffer, so the frame counts against
         // the pipe's receive bound until the message is handled or replaced.
-        const std::shared_ptr<ReceivedMessage> received(
-            new ReceivedMessage(Message::Deserialize(context, bytes), bytes.buffer),
-            [released = released_](ReceivedMessage* spent) {
-                released->Give(std::unique_ptr<ReleaseQueue::Item>(spent));
-            });
-        PrepareContent(*received);
+        const std::shared_ptr<ReceivedMessage> received(new ReceivedMessage(std::move(message), bytes.buffer),
+                                                        [released = released_](ReceivedMessage* spent) {
+                                                            released->Give(std::unique_ptr<ReleaseQueue::Item>(spent));
+                                                        });
+        PrepareContent(*received, std::move(content));
         // Under the lock, so that no message of an older connection enters the
         // stores between the check and the post.
         std::lock_guard lock(routingLock_);
@@ -121,21 +124,30 @@ void InteractionLayer::RouteLocalMessage(std::shared_ptr<Message> message) {
     RouteMessage(std::make_shared<const ReceivedMessage>(std::move(message), nullptr));
 }
 
+bool InteractionLayer::BuildsContentAhead(const MessageHeader& header) {
+    return MessageTypeOf(header) != LY_MESSAGETYPE_RESPONSE && &SelectDispatcher(header) == orderedDispatcher_.get();
+}
+
 // A message whose header cannot be read is left as it is: routing reports
-// it. The content is built as HandleMessage would build it.
-void InteractionLayer::PrepareContent(ReceivedMessage& received) {
+// it. Content the reader could not make is built as HandleMessage would
+// build it.
+void InteractionLayer::PrepareContent(ReceivedMessage& received, std::shared_ptr<AsyncData> readContent) {
     LY_MESSAGETYPE messageType = LY_MESSAGETYPE_EVENT;
     try {
         const auto header = received.message->GetHeader();
+        if (!BuildsContentAhead(*header)) return;
         messageType = static_cast<LY_MESSAGETYPE>(MessageTypeOf(*header));
-        if (messageType == LY_MESSAGETYPE_RESPONSE || &SelectDispatcher(*header) != orderedDispatcher_.get()) return;
     } catch (...) {
         return;
     }
-    try {
-        received.content = BuildContent(messageType, received.message->GetBody());
-    } catch (...) {
-        received.contentFailure = std::current_exception();
+    if (readContent != nullptr) {
+        received.content = std::move(readContent);
+    } else {
+        try {
+            received.content = BuildContent(messageType, received.message->GetBody());
+        } catch (...) {
+            received.contentFailure = std::current_exception();
+        }
     }
     received.contentType = messageType;
     received.contentBuilt = true;

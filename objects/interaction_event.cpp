@@ -29,17 +29,20 @@ std::shared_ptr<Behavior> InteractionEvent::GetBehavior(LY_BEHAVIORTYPE behavior
 void InteractionEvent::CompleteCopyFrom(const std::shared_ptr<IInteractionObject>& source) {
     const std::shared_ptr<IInteractionObject> received = GetObjectProperty(*source, "Behaviors");
     if (received == nullptr) return;
-    const auto list = ListForAdding(*behaviors);
     for (const Property* entry : received->PropertyList()) {
         // Read in place: a copy of the pointer would bounce its count between
         // this thread and the one that lets the message go.
         if (entry->valueType != LY_PROPERTYVALUETYPE_OBJECT) ThrowInvalidPropertyType();
         const std::shared_ptr<IInteractionObject>& raw = entry->ReadObjectUnchecked();
         if (raw == nullptr) ThrowInvalidPropertyType();
-        const auto behavior = Behavior::CreateFrom(GetContext(), raw);
-        list->CreateProperty(BehaviorKey(behavior->kind->GetIntegerValue()), LY_PROPERTYFLAG_NONE)
-            ->SetObjectValue(behavior);
+        AddReceivedBehavior(Behavior::CreateFrom(GetContext(), raw));
     }
+}
+
+void InteractionEvent::AddReceivedBehavior(const std::shared_ptr<Behavior>& behavior) {
+    ListForAdding(*behaviors)
+        ->CreateProperty(BehaviorKey(behavior->kind->GetIntegerValue()), LY_PROPERTYFLAG_NONE)
+        ->SetObjectValue(behavior);
 }
 
 }  // namespace Lyra

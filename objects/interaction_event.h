@@ -26,6 +26,9 @@ public:
     // The received behaviors become typed behaviors under their keys; two
     // of one type refuse the event (10), as does a missing list (8).
     void CompleteCopyFrom(const std::shared_ptr<IInteractionObject>& source) override;
+    // One received behavior under its key, as the copy adds each: a second
+    // of one type fails with 10, a behavior without an integer type with 16.
+    void AddReceivedBehavior(const std::shared_ptr<Behavior>& behavior);
 
     Property* interactorId = nullptr;
     Property* behaviors = nullptr;

@@ -3,7 +3,10 @@
 #include <cstring>
 #include <string>
 
+#include "objects/async_data.h"
+#include "objects/behavior.h"
 #include "objects/binary_stream.h"
+#include "objects/interaction_event.h"
 #include "objects/literal_names.h"
 #include "objects/message.h"
 #include "objects/message_header.h"
@@ -42,14 +45,24 @@ public:
 
     // The outermost object lands in a message as a copy of it would: each
     // property in the message's own of that name, made when missing, its
-    // first "Header" read straight into a message header.
-    std::shared_ptr<Message> ReadMessage() {
+    // first "Header" read straight into a message header. With a filter, a
+    // "Body" after the header it accepts is read as content where it can be;
+    // the message keeps its last body, so the content is the last body's.
+    std::shared_ptr<Message> ReadMessage(const ContentFilter* wantsContent, std::shared_ptr<AsyncData>* content) {
         std::shared_ptr<Message> message = InteractionObjectBase<Message>::Create(context_);
         ScratchRecord header;
         ReadMerged(*message, 1, [&](const std::string& name) {
-            if (header.record != nullptr || name != "Header") return false;
-            header.record = records_.Allocate(LY_PROPERTYFLAG_NONE);
-            ReadHeaderValue(*header.record);
+            if (header.record == nullptr && name == "Header") {
+                header.record = records_.Allocate(LY_PROPERTYFLAG_NONE);
+                ReadHeaderValue(*header.record);
+                return true;
+            }
+            if (content == nullptr || name != "Body") return false;
+            content->reset();
+            if (!Accepts(*wantsContent, header.record)) return false;
+            *content = TryReadEventContent();
+            if (*content == nullptr) return false;
+            message->body->ClearValue();
             return true;
         });
         message->AdoptReceivedHeader(header.record);
@@ -57,6 +70,114 @@ public:
     }
 
 private:
+    // A shape the content reading does not follow; the bag and the copy
+    // judge it instead.
+    struct NotFollowed {};
+
+    static bool Accepts(const ContentFilter& wantsContent, const Property* header) {
+        if (header == nullptr || header->valueType != LY_PROPERTYVALUETYPE_OBJECT) return false;
+        const std::shared_ptr<IInteractionObject>& object = header->ReadObjectUnchecked();
+        if (object == nullptr || object->GetType() != LY_INTERACTIONOBJECTTYPE_MESSAGEHEADER) return false;
+        try {
+            return wantsContent(static_cast<const MessageHeader&>(*object));
+        } catch (...) {
+            return false;
+        }
+    }
+
+    // The content of an event body at the position, or nothing with the
+    // reader as it was: the stream, the item budget and the property's name.
+    // Whatever fails here, a malformed byte included, fails or passes the
+    // same way when the body is read into a bag.
+    std::shared_ptr<AsyncData> TryReadEventContent() {
+        const int32_t start = stream_.position;
+        const int64_t itemsLeft = itemsLeft_;
+        std::string name = name_;
+        try {
+            return ReadEventContent();
+        } catch (...) {
+            stream_.position = start;
+            itemsLeft_ = itemsLeft;
+            name_.swap(name);
+            return nullptr;
+        }
+    }
+
+    // The levels, the counts and the budget are those of the body read into
+    // a bag: the body is level 2, its "Data" 3, the list of behaviors 4.
+    std::shared_ptr<AsyncData> ReadEventContent() {
+        ExpectObjectValue();
+        std::shared_ptr<AsyncData> content = InteractionObjectBase<AsyncData>::Create(context_);
+        std::shared_ptr<InteractionEvent> event;
+        ReadMergedTakingFirst(*content, 2, "Data", [&] {
+            if (!HoldsEventType(*content)) throw NotFollowed{};
+            event = ReadEvent();
+        });
+        if (event != nullptr) {
+            // A later "Type" names the class the copy would make.
+            if (!HoldsEventType(*content)) throw NotFollowed{};
+            content->data->SetObjectValue(std::move(event));
+        }
+        return content;
+    }
+
+    static bool HoldsEventType(const AsyncData& content) {
+        int type = 0;
+        return content.GetContentType(type) && type == LY_INTERACTIONOBJECTTYPE_EVENT;
+    }
+
+    std::shared_ptr<InteractionEvent> ReadEvent() {
+        ExpectObjectValue();
+        std::shared_ptr<InteractionEvent> event = InteractionObjectBase<InteractionEvent>::Create(context_);
+        if (!ReadMergedTakingFirst(*event, 3, "Behaviors", [&] { ReadBehaviors(*event, 4); })) throw NotFollowed{};
+        return event;
+    }
+
+    // ReadMerged, with the first property of that name read by `readFirst`
+    // and later ones read and dropped, as copies that take the first do.
+    // False when there was none.
+    template <class T, class ReadFirst>
+    bool ReadMergedTakingFirst(InteractionObjectBase<T>& object, int depth, const char* name,
+                               const ReadFirst& readFirst) {
+        bool found = false;
+        ReadMerged(object, depth, [&](const std::string& each) {
+            if (each != name) return false;
+            if (found) {
+                SkipValue(depth);
+            } else {
+                found = true;
+                readFirst();
+            }
+            return true;
+        });
+        return found;
+    }
+
+    // depth is the list's own level.
+    void ReadBehaviors(InteractionEvent& event, int depth) {
+        const uint32_t lengthWord = ReadWord("value");
+        if (lengthWord == kTypedValueMarker) throw NotFollowed{};
+        CheckDepth(depth);
+        const int32_t length = CheckedCount(lengthWord, "list length", kMinValueSize);
+        Spend(int64_t{length} + 1);
+        for (int32_t i = 0; i < length; ++i) {
+            ExpectObjectValue();
+            std::shared_ptr<Behavior> behavior = InteractionObjectBase<Behavior>::Create(context_);
+            ReadMerged(*behavior, depth + 1, [](const std::string&) { return false; });
+            event.AddReceivedBehavior(behavior);
+        }
+    }
+
+    // An object value, counted as one item as the bag reading counts it.
+    void ExpectObjectValue() {
+        if (!ReadObjectMarker()) throw NotFollowed{};
+        Spend(1);
+    }
+
+    bool ReadObjectMarker() {
+        return ReadWord("value") == kTypedValueMarker && ReadWord("value type") == LY_PROPERTYVALUETYPE_OBJECT;
+    }
+
     // A record the reader reads a value into for itself, given back however
     // the reading ends.
     struct ScratchRecord {
@@ -99,7 +220,7 @@ private:
     // it is, for the message to judge.
     void ReadHeaderValue(Property& header) {
         const int32_t start = stream_.position;
-        if (ReadWord("value") == kTypedValueMarker && ReadWord("value type") == LY_PROPERTYVALUETYPE_OBJECT) {
+        if (ReadObjectMarker()) {
             Spend(1);
             std::shared_ptr<MessageHeader> object = InteractionObjectBase<MessageHeader>::Create(context_);
             ReadMerged(*object, 2, [](const std::string&) { return false; });
@@ -248,7 +369,13 @@ private:
 }  // namespace
 
 std::shared_ptr<Message> DeserializeMessage(const std::shared_ptr<IContext>& context, BinaryStream& stream) {
-    return ObjectReader(context, stream).ReadMessage();
+    return ObjectReader(context, stream).ReadMessage(nullptr, nullptr);
+}
+
+std::shared_ptr<Message> DeserializeMessage(const std::shared_ptr<IContext>& context, BinaryStream& stream,
+                                            const ContentFilter& wantsContent, std::shared_ptr<AsyncData>& content) {
+    content.reset();
+    return ObjectReader(context, stream).ReadMessage(&wantsContent, &content);
 }
 
 void DeserializeProperties(PropertyBag& bag, BinaryStream& stream) {

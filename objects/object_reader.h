@@ -4,15 +4,18 @@
 // whole with WireFormatError rather than yielding wrong values.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "lyra/client.hpp"
 
 namespace Lyra {
 
+class AsyncData;
 class BinaryStream;
 class IInteractionObject;
 class Message;
+class MessageHeader;
 class PropertyBag;
 
 // Reads one serialised object at the stream's position into the bag. Every
@@ -24,6 +27,16 @@ void DeserializeProperties(PropertyBag& bag, BinaryStream& stream);
 // the result is the one that reading it into a bag and copying that into a
 // message gives.
 std::shared_ptr<Message> DeserializeMessage(const std::shared_ptr<IContext>& context, BinaryStream& stream);
+
+// The same, with the body of a message whose header `wantsContent` accepts
+// read straight into the content a handler gets: `content` is then what
+// AsyncData::CreateFrom of the body gives, and the message keeps no body.
+// Only an event's body, its "Type" ahead of its "Data", is read so; any
+// other body, and one that would fail, is read as above and leaves
+// `content` empty, for the copy to judge. A filter that throws wants none.
+using ContentFilter = std::function<bool(const MessageHeader&)>;
+std::shared_ptr<Message> DeserializeMessage(const std::shared_ptr<IContext>& context, BinaryStream& stream,
+                                            const ContentFilter& wantsContent, std::shared_ptr<AsyncData>& content);
 
 // A typed object of the context: the serialised object read into a new bag,
 // then copied into the class of `type` through the context's CreateObject.
