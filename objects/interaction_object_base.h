@@ -153,6 +153,9 @@ std::shared_ptr<T> InteractionObjectBase<T>::Get(LY_HANDLE handle) {
 
 template <class T>
 InteractionObjectBase<T>::~InteractionObjectBase() {
+    // A handle of it is refused from here on.
+    this->alive.store(0, std::memory_order_release);
+    if (registered_) UnregisterHeader(InternalGetHandle());
     // The properties go back to the pool before the context hears of the end.
     properties_.ReleaseAll();
     if (owner_) owner_->UnregisterObject(this);

@@ -7,16 +7,10 @@
 #include "objects/header_registry.h"
 
 struct ObjectHeaderBase {
-    // Known to the registry from here on.
-    explicit ObjectHeaderBase(uint32_t typeTag) noexcept : tag(typeTag), alive(1) { Lyra::RegisterHeader(this); }
-    // Not yet known to the registry: the owner registers the header once,
-    // when it hands out its first handle.
-    struct Unlisted {};
-    ObjectHeaderBase(uint32_t typeTag, Unlisted) noexcept : tag(typeTag), alive(1) {}
-    ~ObjectHeaderBase() {
-        alive.store(0, std::memory_order_release);
-        Lyra::UnregisterHeader(this);
-    }
+    // Not yet known to the registry: a listed header registers at once, an
+    // unlisted one's owner when it hands out its first handle.
+    explicit ObjectHeaderBase(uint32_t typeTag) noexcept : tag(typeTag), alive(1) {}
+    ~ObjectHeaderBase() { alive.store(0, std::memory_order_release); }
     ObjectHeaderBase(const ObjectHeaderBase&) = delete;
     ObjectHeaderBase& operator=(const ObjectHeaderBase&) = delete;
 
@@ -26,19 +20,29 @@ struct ObjectHeaderBase {
 
 static_assert(sizeof(ObjectHeaderBase) == 8, "the header is exactly a tag and an alive word");
 
+// Known to the registry from its construction to its destruction.
+struct ListedHeader : ObjectHeaderBase {
+    explicit ListedHeader(uint32_t typeTag) noexcept : ObjectHeaderBase(typeTag) { Lyra::RegisterHeader(this); }
+    ~ListedHeader() {
+        alive.store(0, std::memory_order_release);
+        Lyra::UnregisterHeader(this);
+    }
+};
+
 // The header of a T: T::ObjectTag() names its tag.
 template <class T>
-struct ObjectHeader : ObjectHeaderBase {
-    ObjectHeader() noexcept : ObjectHeaderBase(T::ObjectTag()) {}
+struct ObjectHeader : ListedHeader {
+    ObjectHeader() noexcept : ListedHeader(T::ObjectTag()) {}
 };
 
 // The same, registered only when its owner hands out a handle. Most
 // interaction objects never leave the library (the messages read from the
 // engine and most of what they hold), and those never take the registry's
-// locks.
+// locks, nor look themselves up there when they end: the owner knows whether
+// it handed out a handle, and takes the header out only then.
 template <class T>
 struct UnlistedObjectHeader : ObjectHeaderBase {
-    UnlistedObjectHeader() noexcept : ObjectHeaderBase(T::ObjectTag(), Unlisted{}) {}
+    UnlistedObjectHeader() noexcept : ObjectHeaderBase(T::ObjectTag()) {}
 };
 
 inline const ObjectHeaderBase* HeaderOf(const void* handle) noexcept {

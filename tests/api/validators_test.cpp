@@ -14,7 +14,7 @@ namespace {
 
 struct FakeObject {
     explicit FakeObject(uint32_t tag) : header(tag) {}
-    ObjectHeaderBase header;
+    ListedHeader header;
 };
 
 struct CheckCase {

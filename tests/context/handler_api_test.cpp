@@ -118,7 +118,7 @@ TEST_F(HandlerApiTest, QueryHandlerWithoutTargetAndDeadOptionsAreRefused) {
               LY_RESULT_NOTFOUND);
     EXPECT_EQ(lyUnregisterMessageHandler(context_, 1), LY_RESULT_NOTFOUND) << "nothing was stored";
     lyReleaseObject(&options);
-    ObjectHeaderBase dead(LY_OBJECT_TAG_BASE | 7);
+    ListedHeader dead(LY_OBJECT_TAG_BASE | 7);
     dead.alive = 0;
     EXPECT_EQ(lyRegisterMessageHandler(context_, &ticket, LY_MESSAGETYPE_EVENT, reinterpret_cast<LY_HANDLE>(&dead),
                                        &Ignore, nullptr),

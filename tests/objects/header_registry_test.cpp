@@ -18,7 +18,7 @@ using Lyra::IsRegisteredHeader;
 TEST(HeaderRegistry, AHeaderIsKnownExactlyWhileItLives) {
     const void* address = nullptr;
     {
-        ObjectHeaderBase header(LY_PROPERTY_TAG);
+        ListedHeader header(LY_PROPERTY_TAG);
         address = &header;
         EXPECT_TRUE(IsRegisteredHeader(address));
     }
@@ -31,8 +31,8 @@ TEST(HeaderRegistry, AHeaderIsKnownExactlyWhileItLives) {
 // Thousands of headers made and destroyed in waves, which grows every shard
 // and tidies it in place many times, while readers watch headers that stay.
 TEST(HeaderRegistry, ReadersSeeTheHeadersThatStayWhileOthersComeAndGo) {
-    std::vector<std::unique_ptr<ObjectHeaderBase>> staying;
-    for (int i = 0; i < 256; ++i) staying.push_back(std::make_unique<ObjectHeaderBase>(LY_PROPERTY_TAG));
+    std::vector<std::unique_ptr<ListedHeader>> staying;
+    for (int i = 0; i < 256; ++i) staying.push_back(std::make_unique<ListedHeader>(LY_PROPERTY_TAG));
     std::atomic<bool> done{false};
     std::atomic<int> missed{0};
     std::vector<std::thread> readers;
@@ -49,8 +49,8 @@ TEST(HeaderRegistry, ReadersSeeTheHeadersThatStayWhileOthersComeAndGo) {
     for (int w = 0; w < 4; ++w) {
         writers.emplace_back([] {
             for (int wave = 0; wave < 20; ++wave) {
-                std::vector<std::unique_ptr<ObjectHeaderBase>> passing;
-                for (int i = 0; i < 2000; ++i) passing.push_back(std::make_unique<ObjectHeaderBase>(LY_PROPERTY_TAG));
+                std::vector<std::unique_ptr<ListedHeader>> passing;
+                for (int i = 0; i < 2000; ++i) passing.push_back(std::make_unique<ListedHeader>(LY_PROPERTY_TAG));
             }
         });
     }

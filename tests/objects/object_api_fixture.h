@@ -33,8 +33,8 @@ using FakeAsyncData = FakeObject<LY_INTERACTIONOBJECTTYPE_ASYNCDATA>;
 using FakeBehavior = FakeObject<LY_INTERACTIONOBJECTTYPE_BEHAVIOR>;
 
 // A header that claims to be an object of that tag but is no longer alive.
-struct DeadHeader : ObjectHeaderBase {
-    explicit DeadHeader(uint32_t tag) : ObjectHeaderBase(tag) { alive = 0; }
+struct DeadHeader : ListedHeader {
+    explicit DeadHeader(uint32_t tag) : ListedHeader(tag) { alive = 0; }
     template <class H>
     H Handle() {
         return reinterpret_cast<H>(static_cast<ObjectHeaderBase*>(this));
