@@ -51,7 +51,7 @@ void NamedPipe::Close() {
     gate_->Close();
     Platform::CancelPipeIo(AsHandle(handle));
     Platform::ClosePipe(AsHandle(handle));
-    std::list<BinaryStream> dropped;
+    std::deque<BinaryStream> dropped;
     std::lock_guard lock(queueLock_);
     dropped.swap(received_);
 }

@@ -6,8 +6,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
-#include <list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -71,7 +71,7 @@ private:
     const std::string path_;
     std::mutex queueLock_;
     std::condition_variable condition_;
-    std::list<BinaryStream> received_;
+    std::deque<BinaryStream> received_;
     // Bounds what was read and is not yet handled, queued frames included.
     const std::shared_ptr<ReceiveGate> gate_ = ReceiveGate::Create();
     // Set when the reader ends; publishers then leave once the list is empty.

@@ -1,13 +1,15 @@
 #pragma once
 
-#include <list>
+#include <deque>
 #include <utility>
 
 #include "context/dispatch/work_item_store.h"
 
 namespace Lyra {
 
-// First in, first out; every item can be taken.
+// First in, first out; every item can be taken. A deque rather than a
+// list: a list node is made by the posting thread and freed by the worker,
+// for every item.
 template <typename T>
 class QueueWorkItemStore final : public WorkItemStoreBase<T> {
 protected:
@@ -24,7 +26,7 @@ protected:
     void ClearImpl() override { items_.clear(); }
 
 private:
-    std::list<T> items_;
+    std::deque<T> items_;
 };
 
 }  // namespace Lyra
