@@ -129,14 +129,15 @@ bool InteractionLayer::BuildsContentAhead(const MessageHeader& header) {
 }
 
 // A message whose header cannot be read is left as it is: routing reports
-// it. Content the reader could not make is built as HandleMessage would
-// build it.
+// it. Content the reader made was asked for by the same rule, of the same
+// header; content it could not make is built as HandleMessage would build
+// it.
 void InteractionLayer::PrepareContent(ReceivedMessage& received, std::shared_ptr<AsyncData> readContent) {
     LY_MESSAGETYPE messageType = LY_MESSAGETYPE_EVENT;
     try {
         const auto header = received.message->GetHeader();
-        if (!BuildsContentAhead(*header)) return;
         messageType = static_cast<LY_MESSAGETYPE>(MessageTypeOf(*header));
+        if (readContent == nullptr && !BuildsContentAhead(*header)) return;
     } catch (...) {
         return;
     }
