@@ -25,7 +25,8 @@ class Dispatcher {
 public:
     using Handler = std::function<void(const T&)>;
     // Told on the worker, with true, before it sleeps and as it ends, and
-    // with false as it wakes. Must not throw.
+    // with false as it wakes. Must not throw; may stop the dispatcher, as a
+    // handler may.
     using IdleHandler = std::function<void(bool idle)>;
     using Store = IDispatcherWorkItemStore<T>;
 
@@ -130,7 +131,10 @@ private:
         // is still about.
         if (!taken && state.running.load() != 0 && !SpinWhile([&] { return state.wakeups.load() == seen; })) {
             TellIdle(state, true);
-            state.wake.Wait();
+            // The idle handler may have let go of the last reference to the
+            // dispatcher's owner, which stopped it from here: nobody would
+            // wake the worker again.
+            if (!state.finished) state.wake.Wait();
             TellIdle(state, false);
         }
         state.asleep.store(false);

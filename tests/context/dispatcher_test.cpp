@@ -241,6 +241,27 @@ TEST_F(Dispatchers, OwnerDestroyedInsideAHandlerLeavesTheWorkerSafe) {
     EXPECT_EQ(calls.load(), 2);
 }
 
+// As when the worker, going to sleep, lets go of the last message that held
+// its owner: the worker must still end, or it holds the environment.
+TEST_F(Dispatchers, OwnerDestroyedByTheIdleHandlerLetsTheWorkerEnd) {
+    Event owned(false, false);
+    Event destroyed(false, false);
+    std::atomic<bool> done{false};
+    auto owner = std::make_shared<std::unique_ptr<Dispatcher<int>>>();
+    *owner = std::make_unique<Dispatcher<int>>(
+        "idle destroy", [](int) {},
+        [owner, &owned, &destroyed, &done](bool idle) {
+            if (!idle || done.exchange(true)) return;
+            owned.Wait();
+            owner->reset();
+            destroyed.Set();
+        });
+    owned.Set();
+    ASSERT_TRUE(destroyed.Wait(kPatienceMs));
+    lyUninitializeLyra();
+    EXPECT_TRUE(WaitForEnvironmentEnd()) << "the worker slept on after its dispatcher was gone";
+}
+
 TEST_F(Dispatchers, SingleStoreDeliversOnlyTheNewestOfWhatWaited) {
     Received<int> received;
     Event release(false, false);
