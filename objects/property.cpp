@@ -6,6 +6,7 @@
 #include "api/common/size_protocol.h"
 #include "objects/literal_names.h"
 #include "objects/property_pool.h"
+#include "objects/property_records.h"
 
 namespace Lyra {
 
@@ -72,6 +73,7 @@ void Property::SetBlobValue(const unsigned char* bytes, int size) {
 void Property::SetBlobValue(Blob bytes) { Install(LY_PROPERTYVALUETYPE_BLOB, PropertyValue(std::move(bytes))); }
 
 Property* AllocateProperty(IContext* context, LY_PROPERTYFLAGS flags) {
+    if (PropertyRecords* records = PropertyRecords::OfThread(context)) return records->Allocate(flags);
     return PrepareRecord(context->GetPropertyPool()->TryTake(), context, flags);
 }
 

@@ -1,5 +1,8 @@
 // Records for the many properties that one reader makes, taken from the
-// context's pool a batch at a time rather than one lock per property.
+// context's pool a batch at a time rather than one lock per property. While
+// they are alive, every record their thread allocates for their context
+// comes from them: the built-in properties of the objects the reader makes
+// too, not only the properties it adds itself.
 #pragma once
 
 #include <cstddef>
@@ -12,7 +15,7 @@ struct Property;
 
 class PropertyRecords {
 public:
-    explicit PropertyRecords(IContext* context) noexcept : context_(context) {}
+    explicit PropertyRecords(IContext* context) noexcept;
     // The records not handed out go back to the pool.
     ~PropertyRecords();
     PropertyRecords(const PropertyRecords&) = delete;
@@ -21,6 +24,10 @@ public:
     // A cleared record owned by the context, as AllocateProperty makes.
     Property* Allocate(LY_PROPERTYFLAGS flags);
 
+    // The innermost records alive on the calling thread, if they are for
+    // that context; NULL otherwise.
+    static PropertyRecords* OfThread(const IContext* context) noexcept;
+
 private:
     // Batches grow from the first to the largest: a small message takes
     // few records it does not use, a large one few locks.
@@ -28,6 +35,7 @@ private:
     static constexpr size_t kLargestBatch = 64;
 
     IContext* const context_;
+    PropertyRecords* const outer_;
     Property* taken_[kLargestBatch] = {};
     size_t batch_ = kFirstBatch;
     size_t next_ = 0;
