@@ -6,6 +6,7 @@
 #pragma once
 
 #include <chrono>
+#include <mutex>
 
 namespace Lyra {
 
@@ -39,5 +40,27 @@ bool SpinWhile(Waiting waiting) {
     } while (std::chrono::steady_clock::now() < deadline);
     return !waiting();
 }
+
+// A mutex for a few lines of work that two busy threads take in turn, as a
+// queue between a poster and its worker. A thread that finds it held tries
+// again for a moment before it sleeps: the holder is about to let go, and a
+// sleep there costs both sides a trip through the kernel, the sleeper tens
+// of microseconds before it runs again.
+class BriefMutex {
+public:
+    void lock() {
+        constexpr int kTries = 100;
+        for (int attempt = 0; attempt < kTries; ++attempt) {
+            if (mutex_.try_lock()) return;
+            CpuRelax();
+        }
+        mutex_.lock();
+    }
+    bool try_lock() { return mutex_.try_lock(); }
+    void unlock() { mutex_.unlock(); }
+
+private:
+    std::mutex mutex_;
+};
 
 }  // namespace Lyra

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -98,6 +99,9 @@ private:
         const IdleHandler idle;
         // Set by a stop on the worker thread; only that thread reads it.
         bool finished = false;
+        // Taken from the store and not yet handed on; only the worker
+        // touches them, and a stop from a handler delivers them first.
+        std::deque<T> taken;
     };
 
     static void Run(State& state, const std::string& name) {
@@ -126,7 +130,7 @@ private:
         // A poster that added before the flag went up saw the worker awake
         // and did not wake it; this look finds its item.
         T item{};
-        const bool taken = state.store->TryTake(item);
+        const bool taken = TakeNext(state, item);
         // Only a worker that really goes to sleep is idle; one that spins
         // is still about.
         if (!taken && state.running.load() != 0 && !SpinWhile([&] { return state.wakeups.load() == seen; })) {
@@ -153,9 +157,16 @@ private:
             // A fresh item each round: the last reference to whatever it
             // holds goes here, with no store lock held.
             T item{};
-            if (!state.store->TryTake(item)) return;
+            if (!TakeNext(state, item)) return;
             Dispatch(state, item);
         }
+    }
+
+    static bool TakeNext(State& state, T& item) {
+        if (state.taken.empty() && !state.store->TryTakeAll(state.taken)) return false;
+        item = std::move(state.taken.front());
+        state.taken.pop_front();
+        return true;
     }
 
     static void Dispatch(State& state, const T& item) {

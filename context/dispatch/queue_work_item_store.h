@@ -23,6 +23,13 @@ protected:
         items_.pop_front();
         return true;
     }
+    // The worker takes the whole queue under one lock, instead of one lock
+    // per item that the posting threads wait for meanwhile.
+    bool TryTakeAllImpl(std::deque<T>& items) override {
+        if (items_.empty()) return false;
+        items.swap(items_);
+        return true;
+    }
     void ClearImpl() override { items_.clear(); }
 
 private:

@@ -2,7 +2,11 @@
 // of them its worker may take next.
 #pragma once
 
+#include <deque>
 #include <mutex>
+#include <utility>
+
+#include "environment/thread_spin.h"
 
 namespace Lyra {
 
@@ -13,6 +17,9 @@ public:
     // so the worker must be woken.
     virtual bool Add(const T& item) = 0;
     virtual bool TryTake(T& item) = 0;
+    // Moves what the store hands out now onto the empty deque, in the order
+    // single takes would; false when that is nothing.
+    virtual bool TryTakeAll(std::deque<T>& items) = 0;
     virtual void Clear() = 0;
 
 protected:
@@ -32,6 +39,10 @@ public:
         std::lock_guard lock(mutex_);
         return TryTakeImpl(item);
     }
+    bool TryTakeAll(std::deque<T>& items) final {
+        std::lock_guard lock(mutex_);
+        return TryTakeAllImpl(items);
+    }
     void Clear() final {
         std::lock_guard lock(mutex_);
         ClearImpl();
@@ -42,10 +53,18 @@ protected:
 
     virtual bool AddImpl(const T& item) = 0;
     virtual bool TryTakeImpl(T& item) = 0;
+    // A store with rules hands out one item at a time, so that a Clear
+    // still reaches every item the worker has not begun.
+    virtual bool TryTakeAllImpl(std::deque<T>& items) {
+        T item{};
+        if (!TryTakeImpl(item)) return false;
+        items.push_back(std::move(item));
+        return true;
+    }
     virtual void ClearImpl() = 0;
 
 private:
-    std::mutex mutex_;
+    BriefMutex mutex_;
 };
 
 }  // namespace Lyra

@@ -95,6 +95,12 @@ public:
         }
         return false;
     }
+    bool TryTakeAll(std::deque<int>& items) override {
+        int item = 0;
+        if (!TryTake(item)) return false;
+        items.push_back(item);
+        return true;
+    }
     void Clear() override { queue_.Clear(); }
 
     std::atomic<bool> holdNextEmptyTake{false};
