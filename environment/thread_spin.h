@@ -5,8 +5,10 @@
 // time it runs dry, so a library without traffic costs no CPU.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
+#include <thread>
 
 namespace Lyra {
 
@@ -61,6 +63,35 @@ public:
 
 private:
     std::mutex mutex_;
+};
+
+// A lock for a few lines of work that threads seldom meet in, one in every
+// object: taking it is one atomic exchange and letting it go a plain store,
+// where a mutex pays an atomic operation and a call for each, and it takes
+// a byte instead of forty. A thread that finds it held spins, and after a
+// while lets other threads run, so a holder that lost its processor gets it
+// back soon.
+class SpinLock {
+public:
+    void lock() noexcept {
+        constexpr int kSpinsBeforeYielding = 100;
+        for (int attempt = 0; held_.exchange(true, std::memory_order_acquire);) {
+            while (held_.load(std::memory_order_relaxed)) {
+                if (++attempt < kSpinsBeforeYielding) {
+                    CpuRelax();
+                } else {
+                    std::this_thread::yield();
+                }
+            }
+        }
+    }
+    bool try_lock() noexcept {
+        return !held_.load(std::memory_order_relaxed) && !held_.exchange(true, std::memory_order_acquire);
+    }
+    void unlock() noexcept { held_.store(false, std::memory_order_release); }
+
+private:
+    std::atomic<bool> held_{false};
 };
 
 }  // namespace Lyra

@@ -7,7 +7,8 @@
 #include <atomic>
 #include <cstddef>
 #include <memory>
-#include <mutex>
+
+#include "environment/thread_spin.h"
 
 namespace Lyra {
 
@@ -38,7 +39,7 @@ public:
 
 private:
     const int capacity_;
-    std::mutex mutex_;
+    SpinLock mutex_;
     // A ring of the queued records: taking and giving back move pointers
     // only, and never touch a record another thread may have freed last,
     // so the lock is held for a copy instead of a walk of cold records.

@@ -44,17 +44,22 @@ Property* PropertyTable::Create(IContext* context, const std::string& name, LY_P
     return AddNamed(context, name, flags);
 }
 
+// The removed record goes back after the lock: its value may be an object
+// whose end takes long.
 void PropertyTable::Remove(const std::string& name) {
-    std::lock_guard lock(mutex_);
-    Property* property = Find(name);
-    if (property == nullptr) return;
-    if (HasFlag(property->flags, LY_PROPERTYFLAG_BUILTIN)) {
-        property->ClearValue();
-        return;
+    Property* removed = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        removed = Find(name);
+        if (removed == nullptr) return;
+        if (HasFlag(removed->flags, LY_PROPERTYFLAG_BUILTIN)) {
+            removed->ClearValue();
+            return;
+        }
+        list_.Erase(removed);
+        RebuildIndex();
     }
-    list_.Erase(property);
-    RebuildIndex();
-    ReleaseProperty(property);
+    ReleaseProperty(removed);
 }
 
 Property* PropertyTable::AddNamed(IContext* context, const std::string& name, LY_PROPERTYFLAGS flags) {

@@ -5,11 +5,11 @@
 
 #include <cstddef>
 #include <memory>
-#include <mutex>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "environment/thread_spin.h"
 #include "lyra/client.hpp"
 #include "objects/inline_property_list.h"
 
@@ -61,7 +61,7 @@ private:
     void IndexFirstOfName(Property* property) noexcept;
     void RebuildIndex();
 
-    mutable std::mutex mutex_;
+    mutable SpinLock mutex_;
     InlinePropertyList list_;
     // Open addressing over the names of a long list, at most half full: each
     // slot holds the first property of its name, or nothing.
