@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "lyra/client.hpp"
@@ -34,7 +35,9 @@ public:
         return LY_OBJECT_TAG_BASE | static_cast<uint32_t>(T::kObjectType);
     }
 
-    static std::shared_ptr<T> Create(const std::shared_ptr<IContext>& context);
+    // By value, so that a caller's temporary becomes the owner without a
+    // copy of its count.
+    static std::shared_ptr<T> Create(std::shared_ptr<IContext> context);
     static std::shared_ptr<T> CreateFrom(const std::shared_ptr<IContext>& context,
                                          const std::shared_ptr<IInteractionObject>& source);
 
@@ -103,15 +106,15 @@ private:
 };
 
 template <class T>
-std::shared_ptr<T> InteractionObjectBase<T>::Create(const std::shared_ptr<IContext>& context) {
+std::shared_ptr<T> InteractionObjectBase<T>::Create(std::shared_ptr<IContext> context) {
     static_assert(std::is_base_of_v<InteractionObjectBase<T>, T>);
     // Every member has its initialiser, so the object needs no zeroing first.
     std::shared_ptr<T> object = std::make_shared_for_overwrite<T>();
     if (ObjectFromHandle(object->InternalGetHandle()) != static_cast<IInteractionObject*>(object.get())) {
         throw std::logic_error("The object header of " + std::string(T::kTypeName) + " is not at the handle offset");
     }
-    object->owner_ = context;
-    context->RegisterObject(object.get());
+    object->owner_ = std::move(context);
+    object->owner_->RegisterObject(object.get());
     static_cast<InteractionObjectBase&>(*object).InitializeProperties();
     return object;
 }

@@ -1,12 +1,14 @@
 #include "objects/property_bag.h"
 
+#include <utility>
+
 #include "api/common/exceptions.h"
 
 namespace Lyra {
 
-std::shared_ptr<PropertyBag> PropertyBag::Create(const std::shared_ptr<IContext>& context, LY_PROPERTYBAGTYPE bagType,
+std::shared_ptr<PropertyBag> PropertyBag::Create(std::shared_ptr<IContext> context, LY_PROPERTYBAGTYPE bagType,
                                                  bool isArray) {
-    std::shared_ptr<PropertyBag> bag = InteractionObjectBase::Create(context);
+    std::shared_ptr<PropertyBag> bag = InteractionObjectBase::Create(std::move(context));
     bag->bagType_ = bagType;
     bag->isArray_ = bagType == LY_PROPERTYBAGTYPE_ARRAY || isArray;
     return bag;

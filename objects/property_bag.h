@@ -15,7 +15,7 @@ public:
     static constexpr const char* kTypeName = "PropertyBag";
 
     // An array bag always carries the array flag.
-    static std::shared_ptr<PropertyBag> Create(const std::shared_ptr<IContext>& context, LY_PROPERTYBAGTYPE bagType,
+    static std::shared_ptr<PropertyBag> Create(std::shared_ptr<IContext> context, LY_PROPERTYBAGTYPE bagType,
                                                bool isArray);
 
     // An array bag takes only empty names and numbers the property itself.

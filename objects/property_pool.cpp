@@ -23,8 +23,11 @@ size_t PropertyPool::Take(Property** records, size_t count) noexcept {
     const int held = count_.load(std::memory_order_relaxed);
     const size_t taken = std::min(count, static_cast<size_t>(held));
     const auto size = static_cast<size_t>(capacity_);
-    for (size_t i = 0; i < taken; ++i) records[i] = ring_[(first_ + i) % size];
-    if (taken != 0) first_ = (first_ + taken) % size;
+    // Wrapped by hand: a division per record would cost more than the copy.
+    for (size_t i = 0; i < taken; ++i) {
+        records[i] = ring_[first_];
+        if (++first_ == size) first_ = 0;
+    }
     count_.store(held - static_cast<int>(taken), std::memory_order_relaxed);
     return taken;
 }
@@ -36,8 +39,12 @@ size_t PropertyPool::GiveBack(Property* const* records, size_t count) noexcept {
     const int held = count_.load(std::memory_order_relaxed);
     const size_t queued = std::min(count, static_cast<size_t>(std::max(capacity_ - held, 0)));
     const auto size = static_cast<size_t>(capacity_);
-    const size_t end = first_ + static_cast<size_t>(held);
-    for (size_t i = 0; i < queued; ++i) ring_[(end + i) % size] = records[i];
+    size_t end = first_ + static_cast<size_t>(held);
+    if (end >= size) end -= size;
+    for (size_t i = 0; i < queued; ++i) {
+        ring_[end] = records[i];
+        if (++end == size) end = 0;
+    }
     count_.store(held + static_cast<int>(queued), std::memory_order_relaxed);
     return queued;
 }
