@@ -43,21 +43,29 @@ bool SpinWhile(Waiting waiting) {
     return !waiting();
 }
 
-// A mutex for a few lines of work that two busy threads take in turn, as a
-// queue between a poster and its worker. A thread that finds it held tries
-// again for a moment before it sleeps: the holder is about to let go, and a
-// sleep there costs both sides a trip through the kernel, the sleeper tens
-// of microseconds before it runs again.
+// Takes a mutex that busy threads hold in turn for a few lines of work, as
+// a queue between a poster and its worker. A thread that finds it held
+// tries again for a moment before it sleeps: the holder is about to let go,
+// and a sleep there costs both sides a trip through the kernel, the sleeper
+// tens of microseconds before it runs again.
+inline void AcquireBriefly(std::mutex& mutex) {
+    constexpr int kTries = 100;
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        if (mutex.try_lock()) return;
+        CpuRelax();
+    }
+    mutex.lock();
+}
+
+inline std::unique_lock<std::mutex> LockBriefly(std::mutex& mutex) {
+    AcquireBriefly(mutex);
+    return {mutex, std::adopt_lock};
+}
+
+// A mutex taken as AcquireBriefly takes it.
 class BriefMutex {
 public:
-    void lock() {
-        constexpr int kTries = 100;
-        for (int attempt = 0; attempt < kTries; ++attempt) {
-            if (mutex_.try_lock()) return;
-            CpuRelax();
-        }
-        mutex_.lock();
-    }
+    void lock() { AcquireBriefly(mutex_); }
     bool try_lock() { return mutex_.try_lock(); }
     void unlock() { mutex_.unlock(); }
 

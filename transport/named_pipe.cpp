@@ -96,7 +96,7 @@ void NamedPipe::RunReader() {
                 std::optional<BinaryStream> admitted = gate_->Admit(std::move(frame));
                 bool wake = false;
                 {
-                    std::lock_guard lock(queueLock_);
+                    const auto lock = LockBriefly(queueLock_);
                     // After a local close nothing more is handed on.
                     if (!admitted || handle_.load() == 0) break;
                     received_.push_back(std::move(*admitted));
@@ -145,7 +145,7 @@ void NamedPipe::PublisherThreadMain(unsigned index) {
 }
 
 bool NamedPipe::WaitForMessages() {
-    std::unique_lock lock(queueLock_);
+    auto lock = LockBriefly(queueLock_);
     if (!received_.empty()) return true;
     // The last publisher awake spins; the others have nobody to keep warm.
     if (!readerFinished_ && awake_ == 1) {
@@ -171,7 +171,7 @@ bool NamedPipe::WaitForMessages() {
 bool NamedPipe::PublishNextMessage() {
     BinaryStream frame{nullptr};
     {
-        std::lock_guard lock(queueLock_);
+        const auto lock = LockBriefly(queueLock_);
         if (received_.empty()) return false;
         frame = std::move(received_.front());
         received_.pop_front();
