@@ -1,6 +1,7 @@
 #include "objects/property.h"
 
 #include <cstring>
+#include <utility>
 
 #include "api/common/exceptions.h"
 #include "api/common/size_protocol.h"
@@ -45,12 +46,26 @@ std::shared_ptr<IInteractionObject> Property::GetObjectValueIfAny() const {
     return ReadObjectUnchecked();
 }
 
+// The old value ends after the new one is in place, where the caller drops
+// what it was given: its end may run code that reads the property. An
+// empty property, as every fresh record is, has nothing to end, so the new
+// value moves in without the swap's three moves.
 void Property::Install(LY_PROPERTYVALUETYPE type, PropertyValue&& installed) noexcept {
-    value.swap(installed);
+    if (value.index() == 0) {
+        value = std::move(installed);
+    } else {
+        value.swap(installed);
+    }
     valueType = type;
 }
 
-void Property::ClearValue() noexcept { Install(LY_PROPERTYVALUETYPE_EMPTY, PropertyValue()); }
+void Property::ClearValue() noexcept {
+    if (value.index() == 0) {
+        valueType = LY_PROPERTYVALUETYPE_EMPTY;
+        return;
+    }
+    Install(LY_PROPERTYVALUETYPE_EMPTY, PropertyValue());
+}
 
 void Property::CopyValueFrom(const Property& source) { Install(source.valueType, PropertyValue(source.value)); }
 
