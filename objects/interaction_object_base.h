@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "environment/thread_spin.h"
 #include "lyra/client.hpp"
 #include "objects/interaction_object.h"
 #include "objects/object_header.h"
@@ -100,7 +101,7 @@ private:
     mutable std::shared_ptr<const T> selfPin_;
     // Makes the pin follow the count's 0 <-> 1 transitions, and guards the
     // header's registration with the first handle.
-    mutable std::mutex pinMutex_;
+    mutable SpinLock pinMutex_;
     mutable bool registered_ = false;
     PropertyTable properties_;
 };
