@@ -22,6 +22,11 @@
 namespace {
 
 constexpr std::chrono::seconds kIdle{10};
+// Opening the road ends with traffic: each worker that handled it spins for
+// a while before it sleeps, and the last messages are let go as it does.
+// The idle figure starts once that is over, so that it counts the context
+// at rest and not the end of the traffic before it.
+constexpr std::chrono::seconds kSettle{1};
 constexpr int kInteractorsPerSnapshot = 1000;
 constexpr int kHeldSnapshots = 10;
 
@@ -69,6 +74,7 @@ int main() {
         return 1;
     }
 
+    std::this_thread::sleep_for(kSettle);
     const double cpuBefore = ProcessMilliseconds();
     std::this_thread::sleep_for(kIdle);
     const double idleMilliseconds = ProcessMilliseconds() - cpuBefore;
