@@ -1,8 +1,10 @@
-// A short, bounded spin for a worker that has just run out of work. An item
-// that comes within it is taken at once, without a sleep on the worker's
-// side and a wake-up on the poster's; in a request and its response every
-// hand-off otherwise pays both. Only a worker that was busy spins, once per
-// time it runs dry, so a library without traffic costs no CPU.
+// Short, bounded spins where a sleep would cost more than the wait: for a
+// worker that has just run out of work, and for a thread that finds a short
+// lock held. An item that comes within the worker's spin is taken at once,
+// without a sleep on the worker's side and a wake-up on the poster's; in a
+// request and its response every hand-off otherwise pays both. Only a worker
+// that was busy spins, once per time it runs dry, so a library without
+// traffic costs no CPU.
 #pragma once
 
 #include <atomic>
