@@ -10,7 +10,10 @@ struct ObjectHeaderBase {
     // Not yet known to the registry: a listed header registers at once, an
     // unlisted one's owner when it hands out its first handle.
     explicit ObjectHeaderBase(uint32_t typeTag) noexcept : tag(typeTag), alive(1) {}
-    ~ObjectHeaderBase() { alive.store(0, std::memory_order_release); }
+    // Each kind refuses its handles where it ends, before anything of it
+    // goes: a listed header before it leaves the registry, an unlisted one's
+    // owner first thing in its own end.
+    ~ObjectHeaderBase() = default;
     ObjectHeaderBase(const ObjectHeaderBase&) = delete;
     ObjectHeaderBase& operator=(const ObjectHeaderBase&) = delete;
 
