@@ -20,6 +20,7 @@
 #include "lyra/client.hpp"
 #include "objects/binary_stream.h"
 #include "objects/message.h"
+#include "objects/object_reader.h"
 #include "transport/internal_transport.h"
 
 namespace Lyra {
@@ -149,6 +150,10 @@ private:
     // Received messages go back to the deserialization worker, which made
     // them, to be let go. Shared with the messages, which may outlive this.
     const std::shared_ptr<ReleaseQueue> released_ = std::make_shared<ReleaseQueue>();
+    // BuildsContentAhead, made once for the reader of every frame.
+    const ContentFilter buildsContentAhead_ = [this](const MessageHeader& header) {
+        return BuildsContentAhead(header);
+    };
     std::shared_ptr<OrderedQueueWorkItemStore<int, ReceivedPtr>> orderedStore_;
     std::shared_ptr<OrderedSingleItemStore<int, ReceivedPtr>> singleStore_;
     std::unique_ptr<SchedulingDispatcher<ReceivedPtr>> defaultDispatcher_;

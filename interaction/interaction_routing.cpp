@@ -72,8 +72,7 @@ void InteractionLayer::OnStreamReceived(const ReceivedFrame& frame) {
     try {
         BinaryStream bytes = frame.bytes;
         std::shared_ptr<AsyncData> content;
-        std::shared_ptr<Message> message = DeserializeMessage(
-            context, bytes, [this](const MessageHeader& header) { return BuildsContentAhead(header); }, content);
+        std::shared_ptr<Message> message = DeserializeMessage(context, bytes, buildsContentAhead_, content);
         // The message keeps its frame's buffer, so the frame counts against
         // the pipe's receive bound until the message is handled or replaced.
         const std::shared_ptr<ReceivedMessage> received(new ReceivedMessage(std::move(message), bytes.buffer),
