@@ -3,6 +3,7 @@
 #include "api/common/exceptions.h"
 #include "environment/environment.h"
 #include "environment/event.h"
+#include "environment/thread_blocks.h"
 #include "environment/thread_registry.h"
 #include "platform/platform.h"
 
@@ -76,11 +77,14 @@ void Thread::ThreadEntry(void* raw) {
 
 void Thread::Run() {
     t_runningABody = true;
-    try {
-        body_();
-    } catch (...) {
-        // Bodies are meant to contain their own failures; one that escapes
-        // ends this thread, not the process.
+    {
+        const ThreadBlocks blocks;
+        try {
+            body_();
+        } catch (...) {
+            // Bodies are meant to contain their own failures; one that escapes
+            // ends this thread, not the process.
+        }
     }
     t_runningABody = false;
     // May destroy this object: nothing here touches it afterwards.
