@@ -12,7 +12,8 @@ thread_local PropertyRecords* t_innermost = nullptr;
 
 }  // namespace
 
-PropertyRecords::PropertyRecords(IContext* context) noexcept : context_(context), outer_(t_innermost) {
+PropertyRecords::PropertyRecords(IContext* context) noexcept
+    : context_(context), outer_(t_innermost), liveCount_(context) {
     t_innermost = this;
 }
 

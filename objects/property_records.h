@@ -2,12 +2,14 @@
 // context's pool a batch at a time rather than one lock per property. While
 // they are alive, every record their thread allocates for their context
 // comes from them: the built-in properties of the objects the reader makes
-// too, not only the properties it adds itself.
+// too, not only the properties it adds itself. The objects it makes are
+// counted live in a batch too.
 #pragma once
 
 #include <cstddef>
 
 #include "lyra/client.hpp"
+#include "objects/live_count_batch.h"
 
 namespace Lyra {
 
@@ -36,6 +38,7 @@ private:
 
     IContext* const context_;
     PropertyRecords* const outer_;
+    LiveCountBatch liveCount_;
     Property* taken_[kLargestBatch] = {};
     size_t batch_ = kFirstBatch;
     size_t next_ = 0;
