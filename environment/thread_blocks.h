@@ -48,7 +48,7 @@ private:
     uint32_t counts_[kClasses] = {};
 };
 
-// For std::allocate_shared and containers.
+// For std::allocate_shared.
 template <class T>
 struct ThreadBlockAllocator {
     using value_type = T;
