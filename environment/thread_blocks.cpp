@@ -1,16 +1,8 @@
 #include "environment/thread_blocks.h"
 
 namespace Lyra {
-namespace {
-
-thread_local ThreadBlocks* t_blocks = nullptr;
-
-}  // namespace
-
-ThreadBlocks::ThreadBlocks() noexcept : outer_(t_blocks) { t_blocks = this; }
 
 ThreadBlocks::~ThreadBlocks() {
-    t_blocks = outer_;
     for (FreeBlock* first : kept_) {
         while (first != nullptr) {
             FreeBlock* const next = first->next;
@@ -24,7 +16,7 @@ void* ThreadBlocks::Allocate(size_t size, size_t alignment) {
     if (alignment > __STDCPP_DEFAULT_NEW_ALIGNMENT__) return ::operator new (size, std::align_val_t{alignment});
     if (!Keeps(size, alignment)) return ::operator new(size);
     const size_t sizeClass = ClassOf(size);
-    ThreadBlocks* const blocks = t_blocks;
+    ThreadBlocks* const blocks = Innermost();
     if (blocks != nullptr && blocks->kept_[sizeClass] != nullptr) {
         FreeBlock* const kept = blocks->kept_[sizeClass];
         blocks->kept_[sizeClass] = kept->next;
@@ -38,7 +30,7 @@ void* ThreadBlocks::Allocate(size_t size, size_t alignment) {
 
 void ThreadBlocks::Free(void* block, size_t size, size_t alignment) noexcept {
     if (alignment > __STDCPP_DEFAULT_NEW_ALIGNMENT__) return ::operator delete (block, std::align_val_t{alignment});
-    ThreadBlocks* const blocks = t_blocks;
+    ThreadBlocks* const blocks = Innermost();
     if (blocks == nullptr || !Keeps(size, alignment)) return ::operator delete(block);
     const size_t sizeClass = ClassOf(size);
     if (blocks->counts_[sizeClass] == kKeptPerClass) return ::operator delete(block);

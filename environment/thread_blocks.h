@@ -10,17 +10,17 @@
 #include <cstdint>
 #include <new>
 
+#include "environment/thread_innermost.h"
+
 namespace Lyra {
 
 // Blocks are kept while one of these lives on the thread; a library thread
 // keeps one around its body. At its end every kept block goes back to the
 // heap. Elsewhere the functions below use the heap directly.
-class ThreadBlocks {
+class ThreadBlocks : public ThreadInnermost<ThreadBlocks> {
 public:
-    ThreadBlocks() noexcept;
+    ThreadBlocks() noexcept = default;
     ~ThreadBlocks();
-    ThreadBlocks(const ThreadBlocks&) = delete;
-    ThreadBlocks& operator=(const ThreadBlocks&) = delete;
 
     // Sizes are rounded up to a grain; larger blocks, or ones aligned more
     // strictly than the heap aligns, are not kept.
@@ -43,7 +43,6 @@ private:
     }
     static size_t ClassOf(size_t size) noexcept { return (size - 1) / kGrain; }
 
-    ThreadBlocks* const outer_;
     FreeBlock* kept_[kClasses] = {};
     uint32_t counts_[kClasses] = {};
 };

@@ -11,16 +11,18 @@
 #include <atomic>
 #include <cstdint>
 
+#include "environment/thread_innermost.h"
+
 namespace Lyra {
 
 class IContext;
 
-class LiveCountBatch {
+class LiveCountBatch : public ThreadInnermost<LiveCountBatch> {
 public:
-    explicit LiveCountBatch(const IContext* context) noexcept;
-    ~LiveCountBatch();
-    LiveCountBatch(const LiveCountBatch&) = delete;
-    LiveCountBatch& operator=(const LiveCountBatch&) = delete;
+    explicit LiveCountBatch(const IContext* context) noexcept : context_(context) {}
+    ~LiveCountBatch() {
+        if (counted_ != 0) count_->fetch_sub(counted_);
+    }
 
     // The count must be the context's, and the same for each call.
     void Made(std::atomic<int32_t>& count) noexcept {
@@ -38,14 +40,16 @@ public:
 
     // The innermost batch alive on the calling thread, if it is for that
     // context; NULL otherwise.
-    static LiveCountBatch* OfThread(const IContext* context) noexcept;
+    static LiveCountBatch* OfThread(const IContext* context) noexcept {
+        LiveCountBatch* innermost = Innermost();
+        return innermost != nullptr && innermost->context_ == context ? innermost : nullptr;
+    }
 
 private:
     // About the objects of one received event.
     static constexpr int32_t kCountedAhead = 8;
 
     const IContext* const context_;
-    LiveCountBatch* const outer_;
     std::atomic<int32_t>* count_ = nullptr;
     // Counted in the context's count and not alive.
     int32_t counted_ = 0;

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 
+#include "environment/thread_innermost.h"
 #include "lyra/client.hpp"
 #include "objects/live_count_batch.h"
 
@@ -15,13 +16,11 @@ namespace Lyra {
 
 struct Property;
 
-class PropertyRecords {
+class PropertyRecords : public ThreadInnermost<PropertyRecords> {
 public:
     explicit PropertyRecords(IContext* context) noexcept;
     // The records not handed out go back to the pool.
     ~PropertyRecords();
-    PropertyRecords(const PropertyRecords&) = delete;
-    PropertyRecords& operator=(const PropertyRecords&) = delete;
 
     // A cleared record owned by the context, as AllocateProperty makes.
     Property* Allocate(LY_PROPERTYFLAGS flags);
@@ -37,7 +36,6 @@ private:
     static constexpr size_t kLargestBatch = 64;
 
     IContext* const context_;
-    PropertyRecords* const outer_;
     LiveCountBatch liveCount_;
     Property* taken_[kLargestBatch] = {};
     size_t batch_ = kFirstBatch;
