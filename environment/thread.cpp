@@ -76,15 +76,15 @@ void Thread::ThreadEntry(void* raw) {
 }
 
 void Thread::Run() {
+    // Ends last: what the thread lets go of below is kept, and goes back
+    // with the rest.
+    const ThreadBlocks blocks;
     t_runningABody = true;
-    {
-        const ThreadBlocks blocks;
-        try {
-            body_();
-        } catch (...) {
-            // Bodies are meant to contain their own failures; one that escapes
-            // ends this thread, not the process.
-        }
+    try {
+        body_();
+    } catch (...) {
+        // Bodies are meant to contain their own failures; one that escapes
+        // ends this thread, not the process.
     }
     t_runningABody = false;
     // May destroy this object: nothing here touches it afterwards.
