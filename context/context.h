@@ -22,7 +22,6 @@
 namespace Lyra {
 
 class Environment;
-class LiveCountBatch;
 
 class Context final : public ObjectHeader<Context>,
                       public std::enable_shared_from_this<Context>,
@@ -79,7 +78,6 @@ private:
     void Initialize();
     void UndoInitialize() noexcept;
     bool WaitForRelease(int timeoutMs, bool logLeaks);
-    LiveCountBatch* UntrackedBatch() const noexcept;
     void RunJobsLeftToTheApplication() noexcept;
     void ReportLeaks(bool logLeaks);
     std::vector<std::shared_ptr<IInteractionObject>> LockTrackedObjects() const;

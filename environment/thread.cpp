@@ -3,7 +3,6 @@
 #include "api/common/exceptions.h"
 #include "environment/environment.h"
 #include "environment/event.h"
-#include "environment/thread_blocks.h"
 #include "environment/thread_registry.h"
 #include "platform/platform.h"
 
@@ -76,9 +75,6 @@ void Thread::ThreadEntry(void* raw) {
 }
 
 void Thread::Run() {
-    // Ends last: what the thread lets go of below is kept, and goes back
-    // with the rest.
-    const ThreadBlocks blocks;
     t_runningABody = true;
     try {
         body_();
