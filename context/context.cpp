@@ -9,6 +9,7 @@
 #include "environment/environment.h"
 #include "environment/thread.h"
 #include "interaction/interaction_layer.h"
+#include "objects/live_count_batch.h"
 #include "objects/object_factories.h"
 #include "objects/property_bag.h"
 #include "objects/text_format.h"
@@ -78,7 +79,13 @@ lyContext* Context::GetHandle() noexcept {
     return reinterpret_cast<lyContext*>(header);
 }
 
+// A tracked object registers one by one, under the tracking lock anyway.
+LiveCountBatch* Context::UntrackedBatch() const noexcept {
+    return trackObjects_ ? nullptr : LiveCountBatch::OfThread(this);
+}
+
 void Context::RegisterObject(IInteractionObject* object) {
+    if (LiveCountBatch* batch = UntrackedBatch()) return batch->Made(liveObjectCount_);
     liveObjectCount_.fetch_add(1);
     if (!trackObjects_) return;
     std::weak_ptr<IInteractionObject> weak = object->GetSharedPtr();
@@ -87,6 +94,7 @@ void Context::RegisterObject(IInteractionObject* object) {
 }
 
 void Context::UnregisterObject(IInteractionObject* object) {
+    if (LiveCountBatch* batch = UntrackedBatch()) return batch->Ended(liveObjectCount_);
     liveObjectCount_.fetch_sub(1);
     if (!trackObjects_) return;
     std::lock_guard lock(trackingMutex_);

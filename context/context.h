@@ -22,6 +22,7 @@
 namespace Lyra {
 
 class Environment;
+class LiveCountBatch;
 
 class Context final : public ObjectHeader<Context>,
                       public std::enable_shared_from_this<Context>,
@@ -78,6 +79,7 @@ private:
     void Initialize();
     void UndoInitialize() noexcept;
     bool WaitForRelease(int timeoutMs, bool logLeaks);
+    LiveCountBatch* UntrackedBatch() const noexcept;
     void RunJobsLeftToTheApplication() noexcept;
     void ReportLeaks(bool logLeaks);
     std::vector<std::shared_ptr<IInteractionObject>> LockTrackedObjects() const;

@@ -6,6 +6,7 @@
 #include "api/common/exceptions.h"
 #include "api/common/size_protocol.h"
 #include "objects/literal_names.h"
+#include "objects/live_count_batch.h"
 #include "objects/property_pool.h"
 #include "objects/property_records.h"
 
@@ -127,11 +128,12 @@ void GiveBackOrDelete(Property* const* records, size_t count) noexcept {
 // together, a batch at a time. Only that owner's: the outermost object keeps
 // its context, and so the pool, alive until then, which no other context
 // is sure to be. The batch lives on the outermost release's stack, so it
-// needs no memory of its own and nothing to tidy when the thread ends.
+// needs no memory of its own and nothing to tidy when the thread ends. The
+// objects of that owner that end meanwhile leave its live count together.
 struct ReleaseBatch {
     static constexpr size_t kCapacity = 128;
 
-    explicit ReleaseBatch(IContext* batchOwner) noexcept : owner(batchOwner) {}
+    explicit ReleaseBatch(IContext* batchOwner) noexcept : owner(batchOwner), liveCount(batchOwner) {}
     void Add(Property* property) noexcept {
         if (count == kCapacity) Flush();
         records[count++] = property;
@@ -142,6 +144,7 @@ struct ReleaseBatch {
     }
 
     IContext* const owner;
+    LiveCountBatch liveCount;
     size_t count = 0;
     Property* records[kCapacity];
 };

@@ -6,23 +6,15 @@
 #include "objects/property_pool.h"
 
 namespace Lyra {
-namespace {
 
-thread_local PropertyRecords* t_innermost = nullptr;
-
-}  // namespace
-
-PropertyRecords::PropertyRecords(IContext* context) noexcept : context_(context), outer_(t_innermost) {
-    t_innermost = this;
-}
+PropertyRecords::PropertyRecords(IContext* context) noexcept : context_(context), liveCount_(context) {}
 
 PropertyRecords* PropertyRecords::OfThread(const IContext* context) noexcept {
-    PropertyRecords* innermost = t_innermost;
+    PropertyRecords* innermost = Innermost();
     return innermost != nullptr && innermost->context_ == context ? innermost : nullptr;
 }
 
 PropertyRecords::~PropertyRecords() {
-    t_innermost = outer_;
     if (next_ == count_) return;
     PropertyPool* pool = context_->GetPropertyPool();
     const size_t left = count_ - next_;

@@ -2,24 +2,25 @@
 // context's pool a batch at a time rather than one lock per property. While
 // they are alive, every record their thread allocates for their context
 // comes from them: the built-in properties of the objects the reader makes
-// too, not only the properties it adds itself.
+// too, not only the properties it adds itself. The objects it makes are
+// counted live in a batch too.
 #pragma once
 
 #include <cstddef>
 
+#include "environment/thread_innermost.h"
 #include "lyra/client.hpp"
+#include "objects/live_count_batch.h"
 
 namespace Lyra {
 
 struct Property;
 
-class PropertyRecords {
+class PropertyRecords : public ThreadInnermost<PropertyRecords> {
 public:
     explicit PropertyRecords(IContext* context) noexcept;
     // The records not handed out go back to the pool.
     ~PropertyRecords();
-    PropertyRecords(const PropertyRecords&) = delete;
-    PropertyRecords& operator=(const PropertyRecords&) = delete;
 
     // A cleared record owned by the context, as AllocateProperty makes.
     Property* Allocate(LY_PROPERTYFLAGS flags);
@@ -35,7 +36,7 @@ private:
     static constexpr size_t kLargestBatch = 64;
 
     IContext* const context_;
-    PropertyRecords* const outer_;
+    LiveCountBatch liveCount_;
     Property* taken_[kLargestBatch] = {};
     size_t batch_ = kFirstBatch;
     size_t next_ = 0;

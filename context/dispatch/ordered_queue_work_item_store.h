@@ -1,7 +1,8 @@
 // Hands items out strictly by ascending key: an item waits until the one
-// with the expected key has been taken.
+// with the expected key has been taken. Keys must grow from one to the next.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <utility>
@@ -17,6 +18,7 @@ protected:
 
     virtual K GetExpectedKey() = 0;
     virtual K GetKey(const T& item) = 0;
+    virtual K NextKey(K key) = 0;
     virtual void AdvanceExpectedKey() = 0;
     virtual void ResetExpectedKey() = 0;
 
@@ -25,23 +27,42 @@ protected:
     // kept but can never be taken; a clear removes it.
     bool AddImpl(const T& item) override {
         const K key = GetKey(item);
-        items_.try_emplace(key, item);
-        return key == GetExpectedKey();
+        const K expected = GetExpectedKey();
+        if (run_.empty() ? key == expected : run_.back().first < key && key == NextKey(run_.back().first)) {
+            if (!items_.contains(key)) run_.emplace_back(key, item);
+        } else if (run_.empty() || key < run_.front().first || run_.back().first < key) {
+            // Between the run's first and last key is either a key of the run
+            // or one the expected key steps over, which could never be taken.
+            items_.try_emplace(key, item);
+        }
+        return key == expected;
     }
     bool TryTakeImpl(T& item) override {
-        const auto expected = items_.find(GetExpectedKey());
-        if (expected == items_.end()) return false;
-        item = std::move(expected->second);
-        items_.erase(expected);
+        if (!run_.empty()) {
+            item = std::move(run_.front().second);
+            run_.pop_front();
+        } else {
+            const auto expected = items_.find(GetExpectedKey());
+            if (expected == items_.end()) return false;
+            item = std::move(expected->second);
+            items_.erase(expected);
+        }
         AdvanceExpectedKey();
         return true;
     }
     void ClearImpl() override {
+        run_.clear();
         items_.clear();
         ResetExpectedKey();
     }
 
 private:
+    // The items that follow on from the expected key, one key after the
+    // other, as a sender that numbers in order sends them: they wait without
+    // a map node each, which the worker would allocate and the taker free.
+    // Its first key is the expected one.
+    std::deque<std::pair<K, T>> run_;
+    // The others.
     std::map<K, T> items_;
 };
 
@@ -60,7 +81,8 @@ public:
 protected:
     K GetExpectedKey() override { return expectedKey_; }
     K GetKey(const T& item) override { return keyFunction_(item); }
-    void AdvanceExpectedKey() override { expectedKey_ = nextKeyFunction_(expectedKey_); }
+    K NextKey(K key) override { return nextKeyFunction_(key); }
+    void AdvanceExpectedKey() override { expectedKey_ = NextKey(expectedKey_); }
     void ResetExpectedKey() override { expectedKey_ = initialKey_; }
 
 private:

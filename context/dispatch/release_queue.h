@@ -14,6 +14,8 @@
 #include <limits>
 #include <memory>
 
+#include "environment/thread_blocks.h"
+
 namespace Lyra {
 
 class ReleaseQueue {
@@ -21,6 +23,12 @@ public:
     class Item {
     public:
         virtual ~Item() = default;
+
+        // Items are made and let go on one thread, which keeps their blocks.
+        static void* operator new(size_t size) { return ThreadBlocks::Allocate(size, alignof(std::max_align_t)); }
+        static void operator delete(void* block, size_t size) noexcept {
+            ThreadBlocks::Free(block, size, alignof(std::max_align_t));
+        }
 
     private:
         friend class ReleaseQueue;

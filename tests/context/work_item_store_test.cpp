@@ -75,6 +75,27 @@ TEST(OrderedQueueWorkItemStore, KeepsTheFirstOfTwoWaitingDuplicates) {
     EXPECT_EQ(Drain<Item>(store), (std::vector<Item>{{1, "first"}, {2, "first"}}));
 }
 
+// Keys that come in order wait apart from the ones that came early; a
+// duplicate of either kind is dropped, and both drain as one sequence.
+TEST(OrderedQueueWorkItemStore, InOrderRunAndEarlyKeysDrainAsOneSequence) {
+    auto store = MakeOrderedQueue();
+    EXPECT_TRUE(store.Add({1, "one"}));
+    EXPECT_FALSE(store.Add({2, "two"}));
+    EXPECT_FALSE(store.Add({4, "four"}));
+    EXPECT_FALSE(store.Add({2, "again"}));
+    EXPECT_FALSE(store.Add({3, "three"}));
+    EXPECT_FALSE(store.Add({4, "again"}));
+    EXPECT_TRUE(store.Add({1, "again"}));
+    EXPECT_EQ(Drain<Item>(store), (std::vector<Item>{{1, "one"}, {2, "two"}, {3, "three"}, {4, "four"}}));
+
+    EXPECT_TRUE(store.Add({5, "five"}));
+    EXPECT_FALSE(store.Add({6, "six"}));
+    store.Clear();
+    EXPECT_TRUE(Drain<Item>(store).empty()) << "the clear took the waiting run too";
+    EXPECT_TRUE(store.Add({1, "after clear"}));
+    EXPECT_EQ(Drain<Item>(store), (std::vector<Item>{{1, "after clear"}}));
+}
+
 TEST(OrderedQueueWorkItemStore, RepeatOfADeliveredKeyIsNeverDeliveredAndAClearRestartsAtOne) {
     auto store = MakeOrderedQueue();
     store.Add({1, "one"});
