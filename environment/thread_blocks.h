@@ -38,9 +38,8 @@ private:
         FreeBlock* next;
     };
 
-    static bool Keeps(size_t size, size_t alignment) noexcept {
-        return size != 0 && size <= kGrain * kClasses && alignment <= __STDCPP_DEFAULT_NEW_ALIGNMENT__;
-    }
+    // For blocks the heap aligns well enough; the others never come here.
+    static bool Keeps(size_t size) noexcept { return size != 0 && size <= kGrain * kClasses; }
     static size_t ClassOf(size_t size) noexcept { return (size - 1) / kGrain; }
 
     FreeBlock* kept_[kClasses] = {};
