@@ -180,6 +180,7 @@ void Context::PumpScheduledJobs() noexcept {
             PerformScheduledJobs();
             return;
         } catch (...) {
+            logger_->LogCurrentException("A scheduled job failed: ");
         }
     }
 }

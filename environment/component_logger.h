@@ -20,6 +20,10 @@ public:
 
     std::string GetScope() const;
     void Log(LY_LOGLEVEL level, const std::string& message) const { logger_->Log(level, GetScope(), message); }
+    // For a catch block whose failure goes no further: an error line of
+    // what, followed by the caught exception's text. Never throws, so that
+    // a failing sink cannot turn the failure swallowed into another one.
+    void LogCurrentException(const char* what) const noexcept;
 
 private:
     using OwnerName = std::function<std::string()>;

@@ -130,6 +130,7 @@ bool InteractionLayer::SendRequest(LY_REQUESTTYPE requestType, const std::shared
         if (transport_->IsConnected()) connection = SendRequestMessage(requestType, body, requestId);
     } catch (...) {
         // An object that cannot be written (too deep, a cycle) fails the request.
+        logger_.LogCurrentException("Could not send a request: ");
     }
     if (connection == 0) {
         ForgetRequest(requestId);

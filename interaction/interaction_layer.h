@@ -108,7 +108,6 @@ private:
                                             const std::shared_ptr<IInteractionObject>& body);
     std::shared_ptr<AsyncData> BuildAsyncData(LY_MESSAGETYPE messageType,
                                               const std::shared_ptr<IInteractionObject>& body);
-    void LogDropped(const char* what) noexcept;
     void DeliverMessage(LY_MESSAGETYPE messageType, const MessageHeader& header, const lyInteractionObject* asyncData);
     void DeliverToHandlers(LY_MESSAGETYPE messageType, const lyInteractionObject* asyncData);
 

@@ -85,7 +85,7 @@ void InteractionLayer::OnStreamReceived(const ReceivedFrame& frame) {
         std::lock_guard lock(routingLock_);
         if (EnterConnection(frame.connection)) RouteMessage(received);
     } catch (...) {
-        LogDropped("Dropped a malformed message: ");
+        logger_.LogCurrentException("Dropped a malformed message: ");
     }
 }
 
@@ -179,7 +179,7 @@ void InteractionLayer::HandleMessage(const ReceivedPtr& received) {
         InvokeWithHandle(*asyncData,
                          [&](const lyInteractionObject* handle) { DeliverMessage(messageType, *header, handle); });
     } catch (...) {
-        LogDropped("Dropped a message that could not be read: ");
+        logger_.LogCurrentException("Dropped a message that could not be read: ");
     }
 }
 
@@ -203,7 +203,7 @@ std::shared_ptr<AsyncData> InteractionLayer::BuildAsyncData(LY_MESSAGETYPE messa
         try {
             return AsyncData::CreateFrom(SharedContext(), body);
         } catch (...) {
-            LogDropped("Completing a request without the content of its response: ");
+            logger_.LogCurrentException("Completing a request without the content of its response: ");
         }
     }
     auto contentless = AsyncData::Create(SharedContext());
@@ -212,21 +212,6 @@ std::shared_ptr<AsyncData> InteractionLayer::BuildAsyncData(LY_MESSAGETYPE messa
         contentless->SetResultCode(static_cast<LY_RESULT>(result->ReadIntegerUnchecked()));
     }
     return contentless;
-}
-
-// Called from a catch block; never throws.
-void InteractionLayer::LogDropped(const char* what) noexcept {
-    try {
-        try {
-            throw;
-        } catch (const std::exception& error) {
-            logger_.Log(LY_LOGLEVEL_ERROR, what + std::string(error.what()));
-        } catch (...) {
-            logger_.Log(LY_LOGLEVEL_ERROR, what + std::string("unknown failure"));
-        }
-    } catch (...) {
-        // A failing log sink must not end the job either.
-    }
 }
 
 void InteractionLayer::DeliverMessage(LY_MESSAGETYPE messageType, const MessageHeader& header,
@@ -399,6 +384,7 @@ void InteractionLayer::OnConnected() {
                 try {
                     SendHandlerRegistration(messageType, *handler);
                 } catch (...) {
+                    logger_.LogCurrentException("Could not register a message handler with the engine: ");
                 }
             }
         }
@@ -408,6 +394,7 @@ void InteractionLayer::OnConnected() {
         try {
             ExecuteObserverCommand(LY_COMMANDTYPE_REGISTERSTATEOBSERVER, observer);
         } catch (...) {
+            logger_.LogCurrentException("Could not register a state observer with the engine: ");
         }
     }
 }

@@ -106,9 +106,8 @@ void NamedPipe::RunReader() {
                 if (wake) condition_.notify_one();
             }
         }
-    } catch (const std::runtime_error& error) {
-        Log(LY_LOGLEVEL_ERROR, error.what());
     } catch (...) {
+        logger_.LogCurrentException("");
     }
     StopPublishers();
     Close();
@@ -178,10 +177,9 @@ bool NamedPipe::PublishNextMessage() {
     }
     try {
         if (handler_) handler_(frame);
-    } catch (const std::runtime_error& error) {
-        Log(LY_LOGLEVEL_ERROR, error.what());
     } catch (...) {
         // A publisher outlives whatever one frame's handler does.
+        logger_.LogCurrentException("");
     }
     return true;
 }

@@ -83,6 +83,7 @@ void TransportLayer::Shutdown() {
         Perform(Request::Stop);
     } catch (...) {
         // Never throws: it runs in the destructor too.
+        logger_.LogCurrentException("Could not shut down: ");
     }
 }
 
@@ -121,7 +122,7 @@ void TransportLayer::Perform(Request request) {
             if (own && request == Request::Start) {
                 failedStart = std::current_exception();
             } else {
-                LogFailedStart(std::current_exception());
+                logger_.LogCurrentException("Could not connect: ");
             }
         }
         lock.lock();
@@ -129,16 +130,6 @@ void TransportLayer::Perform(Request request) {
     performing_ = false;
     lock.unlock();
     if (failedStart) std::rethrow_exception(failedStart);
-}
-
-void TransportLayer::LogFailedStart(const std::exception_ptr& failure) const {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& error) {
-        Log(LY_LOGLEVEL_ERROR, error.what());
-    } catch (...) {
-        Log(LY_LOGLEVEL_ERROR, "Unknown connection error!");
-    }
 }
 
 void TransportLayer::StartRunning() {
@@ -286,6 +277,7 @@ void TransportLayer::Notify(const std::shared_ptr<StateDispatcher>& states, Job 
     try {
         posted = states->Post(job);
     } catch (...) {
+        logger_.LogCurrentException("Could not deliver a change of the connection: ");
     }
     if (!posted) deliveries_->Done();
 }

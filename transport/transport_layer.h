@@ -71,7 +71,6 @@ private:
     // another call is at work already.
     void Perform(Request request);
     void StartRunning();
-    void LogFailedStart(const std::exception_ptr& failure) const;
     void StopRunning();
 
     void StartConnectionThread(const std::shared_ptr<StateDispatcher>& states);

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <stdexcept>
 #include <vector>
 
 #include "context/dispatch/callback_registry.h"
@@ -42,6 +43,7 @@ public:
     bool Send(const Lyra::BinaryStream& stream) override { return SendNumbered(stream) != 0; }
     Lyra::ConnectionNumber SendNumbered(const Lyra::BinaryStream& stream) override {
         if (!IsConnected() || refuseSends) return 0;
+        if (breakSends) throw std::runtime_error("the pipe broke");
         std::lock_guard lock(mutex_);
         sent_.emplace_back(stream.buffer->begin(), stream.buffer->end());
         changed_.notify_all();
@@ -97,6 +99,7 @@ public:
     std::atomic<bool> connected{false};
     std::atomic<bool> shutDown{false};
     std::atomic<bool> refuseSends{false};
+    std::atomic<bool> breakSends{false};
     // The number of the current (or last) connection.
     std::atomic<Lyra::ConnectionNumber> connection{0};
 

@@ -335,3 +335,25 @@ TEST_F(InteractionLayerTest, MalformedFramesAreLoggedAndDropped) {
     }
     EXPECT_TRUE(logged);
 }
+
+// Failures that the application does not hear of are logged: a send that
+// breaks (its request completes with 28), a registration that cannot be
+// made at a connection (the ones after it still go out).
+TEST_F(InteractionLayerTest, SwallowedFailuresAreLogged) {
+    const auto options = QueryOptions(*context_, "4242");
+    layer_->RegisterMessageHandler(LY_MESSAGETYPE_QUERY, options, nullptr, false);
+    options->RemoveProperty("TargetProcessId");
+    layer_->RegisterStateObserver("status.path");
+    transport_->ChangeState(LY_CONNECTIONSTATE_CONNECTED);
+    const auto sent = SentMessages();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].commandType, LY_COMMANDTYPE_REGISTERSTATEOBSERVER);
+    EXPECT_EQ(environment_.log.CountContaining("Could not register a message handler with the engine: "), 1);
+
+    transport_->breakSends = true;
+    EXPECT_FALSE(layer_->SendRequest(LY_REQUESTTYPE_COMMAND, Bag({}), deliveries_.Recorder("Result")));
+    transport_->ChangeState(LY_CONNECTIONSTATE_DISCONNECTED);  // the observer's registration ends too
+    EXPECT_THAT(AllDelivered(), ElementsAre(LY_RESULT_CANCELLED));
+    EXPECT_TRUE(environment_.log.Contains(LY_LOGLEVEL_ERROR, context_->GetName() + ".InteractionLayer",
+                                          "Could not send a request: the pipe broke"));
+}
