@@ -94,6 +94,19 @@ bool LibraryRoad::ReceiveEvents(uint32_t count) {
     return WaitUntil([&] { return events_ >= count; });
 }
 
+std::optional<StreamCost> LibraryRoad::ReceiveStream(uint32_t count, std::chrono::microseconds period) {
+    {
+        std::lock_guard lock(mutex_);
+        events_ = 0;
+        eventTarget_ = count;
+    }
+    engine_.Command("stream " + std::to_string(count) + " " + std::to_string(period.count()));
+    const auto longest = std::chrono::duration_cast<std::chrono::seconds>(period * count) + kWait;
+    std::unique_lock lock(mutex_);
+    if (!woken_.wait_for(lock, longest, [&] { return events_ >= count; })) return std::nullopt;
+    return stream_;
+}
+
 bool LibraryRoad::WaitUntil(const std::function<bool()>& done) {
     std::unique_lock lock(mutex_);
     return woken_.wait_for(lock, kWait, done);
@@ -113,11 +126,17 @@ void LibraryRoad::OnCompleted(LY_CONSTHANDLE, void* self) {
     road->woken_.notify_all();
 }
 
-// Only the last event of a run wakes the waiting thread.
+// Only the last event of a run wakes the waiting thread, which sleeps
+// meanwhile; the first and the last tell what the process spent between.
 void LibraryRoad::OnEvent(LY_CONSTHANDLE, void* self) {
     auto* road = static_cast<LibraryRoad*>(self);
     std::lock_guard lock(road->mutex_);
-    if (++road->events_ == road->eventTarget_) road->woken_.notify_all();
+    ++road->events_;
+    if (road->events_ == 1) road->firstEvent_ = StreamCost::Now();
+    if (road->events_ == road->eventTarget_) {
+        road->stream_ = StreamCost::Now().Since(road->firstEvent_);
+        road->woken_.notify_all();
+    }
 }
 
 }  // namespace LyraBench

@@ -1,14 +1,17 @@
 // The shared library as an application loads it, connected to
 // lyra-engine-sim in a process of its own: one command's round trip, and
-// runs of events that the engine sends as fast as it can.
+// runs of events that the engine sends.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
+#include "bench/stream_cost.h"
 #include "lyra/client.h"
 #include "tools/engine-sim/engine_process.h"
 
@@ -27,6 +30,10 @@ public:
     bool RoundTrip();
     // Asks for count events and waits until the handler has seen them all.
     bool ReceiveEvents(uint32_t count);
+    // Has count events, made beforehand, sent one a period (as fast as the
+    // pipe takes them for 0) and waits until the handler has seen them all;
+    // what the process spent between the first and the last.
+    std::optional<StreamCost> ReceiveStream(uint32_t count, std::chrono::microseconds period);
     // Starts a commit of the snapshot; its completion counts as one. The
     // count before it, given to WaitForCompletionAfter, waits for it.
     bool CommitSnapshot(LY_HANDLE snapshot);
@@ -61,6 +68,8 @@ private:
     uint64_t completions_ = 0;
     uint32_t events_ = 0;
     uint32_t eventTarget_ = 0;
+    StreamCost firstEvent_;
+    StreamCost stream_;
     uint32_t requestSize_ = 0;
     uint32_t responseSize_ = 0;
     uint32_t eventSize_ = 0;

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "tools/engine-sim/paced_writer.h"
+
 namespace LyraBench {
 namespace {
 
@@ -66,38 +68,48 @@ bool ReadFrame(int socket, std::vector<uint8_t>& payload) {
             if (!WriteAll(socket, reply.data(), reply.size())) break;
             continue;
         }
+        if (payload.size() < 12) break;
         const std::vector<uint8_t> frame = Frame(WordAt(payload.data() + 4));
-        for (uint32_t sent = 0, count = WordAt(payload.data()); sent < count; ++sent) {
-            if (!WriteAll(socket, frame.data(), frame.size())) ::_exit(0);
-        }
+        const uint32_t count = WordAt(payload.data());
+        const std::chrono::microseconds period(WordAt(payload.data() + 8));
+        const uint32_t sent =
+            LyraSim::WritePaced(count, period, [&](uint32_t) { return WriteAll(socket, frame.data(), frame.size()); });
+        if (sent != count) break;
     }
     ::_exit(0);
 }
 
 }  // namespace
 
-std::unique_ptr<RawPeer> RawPeer::Fork(Kind kind) {
+std::unique_ptr<ForkedChild> ForkedChild::Fork(const std::function<void(int socket)>& serve) {
     int sockets[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) return nullptr;
     const pid_t child = ::fork();
     if (child == 0) {
-        // Ends of earlier peers too: each peer must see its own end close.
+        // Ends of earlier children too: each child must see its own end close.
         ::close_range(3, static_cast<unsigned>(sockets[1]) - 1, 0);
         ::close_range(static_cast<unsigned>(sockets[1]) + 1, ~0u, 0);
-        Serve(kind, sockets[1]);
+        serve(sockets[1]);
+        ::_exit(0);
     }
     ::close(sockets[1]);
     if (child < 0) {
         ::close(sockets[0]);
         return nullptr;
     }
-    return std::unique_ptr<RawPeer>(new RawPeer(child, sockets[0]));
+    return std::unique_ptr<ForkedChild>(new ForkedChild(child, sockets[0]));
 }
 
-RawPeer::~RawPeer() {
+ForkedChild::~ForkedChild() {
     ::close(socket_);
     int status = 0;
-    ::waitpid(child_, &status, 0);
+    ::waitpid(pid_, &status, 0);
+}
+
+std::unique_ptr<RawPeer> RawPeer::Fork(Kind kind) {
+    auto child = ForkedChild::Fork([kind](int socket) { Serve(kind, socket); });
+    if (!child) return nullptr;
+    return std::unique_ptr<RawPeer>(new RawPeer(std::move(child)));
 }
 
 bool RawPeer::PingPong(uint32_t requestSize, uint32_t responseSize) {
@@ -105,9 +117,15 @@ bool RawPeer::PingPong(uint32_t requestSize, uint32_t responseSize) {
     return WriteAll(socket_, request_.data(), request_.size()) && ReceiveFrames(1);
 }
 
-bool RawPeer::ReceiveStream(uint32_t count, uint32_t payloadSize) {
-    const std::vector<uint8_t> command = Frame(8, count, payloadSize);
-    return WriteAll(socket_, command.data(), command.size()) && ReceiveFrames(count);
+std::optional<double> RawPeer::ReceiveStream(uint32_t count, uint32_t payloadSize) {
+    if (!AskForStream(count, payloadSize, std::chrono::microseconds(0)) || !ReceiveFrames(count)) return std::nullopt;
+    return std::chrono::duration<double>(lastFrame_ - firstFrame_).count();
+}
+
+bool RawPeer::AskForStream(uint32_t count, uint32_t payloadSize, std::chrono::microseconds period) {
+    std::vector<uint8_t> command = Frame(12, count, payloadSize);
+    PutWord(command, 12, static_cast<uint32_t>(period.count()));
+    return WriteAll(socket_, command.data(), command.size());
 }
 
 bool RawPeer::ReceiveFrames(uint32_t frames) {
@@ -130,12 +148,13 @@ bool RawPeer::ReceiveFrames(uint32_t frames) {
             payloads.emplace_back(buffer_.begin() + static_cast<ptrdiff_t>(start + 4),
                                   buffer_.begin() + static_cast<ptrdiff_t>(start + 4 + size));
             start += 4 + size;
-            ++received;
+            if (received++ == 0) firstFrame_ = std::chrono::steady_clock::now();
         }
         payloads.clear();
         buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<ptrdiff_t>(start));
         start = 0;
     }
+    lastFrame_ = std::chrono::steady_clock::now();
     return true;
 }
 

@@ -2,15 +2,19 @@
 // one run: (a) a command's round trip through lyExecuteCommandAsync to the
 // engine simulator in another process and back to the completion, next to
 // (b) a raw Unix-socket ping-pong of frames of the same sizes between two
-// processes; and (c) the rate at which events that the simulator sends as
-// fast as it can reach an event handler, next to (d) the rate of reading
-// and splitting the same frames from a raw socket.
+// processes; and (c) the rate at which a burst of events reaches an event
+// handler, next to (d) the rate of reading and splitting frames of the same
+// size from a raw socket. Both are fed by one sender that writes frames
+// made beforehand as fast as the pipe takes them, and both are timed from
+// the first frame handled to the last, so the figure is what the library
+// does with them and not what making them costs.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,14 +70,32 @@ void RawRoundTrip(benchmark::State& state) {
     const uint32_t response = g_peers.library->ResponseSize();
     MeasureEach(state, __func__, [&] { return g_peers.echo->PingPong(request, response); });
 }
+// Runs of events timed by the receiver, from the first to the last.
+template <typename Run>
+void MeasureRuns(benchmark::State& state, const char* name, Run run) {
+    std::vector<double>& samples = g_samples[name];
+    for (auto _ : state) {
+        const std::optional<double> seconds = run();
+        if (!seconds) {
+            state.SkipWithError("the peer stopped answering");
+            return;
+        }
+        state.SetIterationTime(*seconds);
+        samples.push_back(*seconds * 1e6);
+    }
+    state.SetItemsProcessed(state.iterations() * (kEventsPerRun - 1));
+}
+
 void LibraryEvents(benchmark::State& state) {
-    MeasureEach(state, __func__, [] { return g_peers.library->ReceiveEvents(kEventsPerRun); });
-    state.SetItemsProcessed(state.iterations() * kEventsPerRun);
+    MeasureRuns(state, __func__, []() -> std::optional<double> {
+        const auto cost = g_peers.library->ReceiveStream(kEventsPerRun, std::chrono::microseconds(0));
+        if (!cost) return std::nullopt;
+        return cost->seconds;
+    });
 }
 void RawEvents(benchmark::State& state) {
     const uint32_t size = g_peers.library->EventSize();
-    MeasureEach(state, __func__, [&] { return g_peers.stream->ReceiveStream(kEventsPerRun, size); });
-    state.SetItemsProcessed(state.iterations() * kEventsPerRun);
+    MeasureRuns(state, __func__, [&] { return g_peers.stream->ReceiveStream(kEventsPerRun, size); });
 }
 
 void InTurns(benchmark::internal::Benchmark* benchmark) {
@@ -95,7 +117,7 @@ double Percentile(std::vector<double> samples, double fraction) {
 double RateOf(const std::vector<double>& runsUs) {
     double totalUs = 0;
     for (const double us : runsUs) totalUs += us;
-    return totalUs > 0 ? static_cast<double>(runsUs.size()) * kEventsPerRun / (totalUs / 1e6) : 0;
+    return totalUs > 0 ? static_cast<double>(runsUs.size()) * (kEventsPerRun - 1) / (totalUs / 1e6) : 0;
 }
 
 void PrintRoadFigures(const LyraBench::Figures&) {
@@ -126,13 +148,13 @@ void PrintRoadFigures(const LyraBench::Figures&) {
     std::printf("\n");
     if (!roundTrip.empty()) {
         LyraBench::PrintRow("command round trip p50, vs raw Unix-socket ping-pong", roundTrip, roundTripRatio,
-                            LyraBench::AtMost(3.5, "x"));
+                            LyraBench::AtMost(2.0, "x"));
     }
     if (libraryRate > 0 && rawRate > 0) {
         LyraBench::PrintRow(
-            "events delivered to a handler, vs raw read-and-split",
+            "a burst of events to a handler, vs raw read-and-split",
             LyraBench::Text("%.1fk/s vs %.1fk/s = %.2f", libraryRate / 1e3, rawRate / 1e3, libraryRate / rawRate),
-            libraryRate / rawRate, LyraBench::AtLeast(0.33, ""));
+            libraryRate / rawRate, LyraBench::AtLeast(0.5, ""));
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include "objects/named_properties.h"
 #include "platform/platform.h"
+#include "tools/engine-sim/paced_writer.h"
+#include "transport/frame_writer.h"
 
 namespace LyraSim {
 namespace {
@@ -88,15 +90,21 @@ void EngineProtocol::SetQueryContent(const QueryContent& content) {
     queryContent_ = content;
 }
 
+std::shared_ptr<EngineProtocol::Session> EngineProtocol::Newest() const {
+    std::lock_guard lock(mutex_);
+    return sessions_.empty() ? nullptr : sessions_.back();
+}
+
 bool EngineProtocol::Send(LY_MESSAGETYPE messageType, uint32_t count) {
-    std::shared_ptr<Session> newest;
-    {
-        std::lock_guard lock(mutex_);
-        if (sessions_.empty()) return false;
-        newest = sessions_.back();
-    }
-    Queue(newest, messageType, count);
-    return true;
+    const std::shared_ptr<Session> newest = Newest();
+    if (newest && count != 0) Queue({newest, messageType, count, std::nullopt});
+    return newest != nullptr;
+}
+
+bool EngineProtocol::Stream(uint32_t count, std::chrono::microseconds period) {
+    const std::shared_ptr<Session> newest = Newest();
+    if (newest && count != 0) Queue({newest, LY_MESSAGETYPE_EVENT, count, period});
+    return newest != nullptr;
 }
 
 std::vector<EngineProtocol::Registration> EngineProtocol::Registrations() const {
@@ -217,15 +225,16 @@ void EngineProtocol::Greet(const std::shared_ptr<Session>& session) {
         std::lock_guard lock(mutex_);
         greeting = greeting_;
     }
-    Queue(session, LY_MESSAGETYPE_QUERY, greeting.queries);
-    Queue(session, LY_MESSAGETYPE_EVENT, greeting.events);
-    Queue(session, LY_MESSAGETYPE_NOTIFICATION, greeting.notifications);
+    for (const auto& [messageType, count] :
+         {std::pair{LY_MESSAGETYPE_QUERY, greeting.queries}, std::pair{LY_MESSAGETYPE_EVENT, greeting.events},
+          std::pair{LY_MESSAGETYPE_NOTIFICATION, greeting.notifications}}) {
+        if (count != 0) Queue({session, messageType, count, std::nullopt});
+    }
 }
 
-void EngineProtocol::Queue(const std::shared_ptr<Session>& session, LY_MESSAGETYPE messageType, uint32_t count) {
-    if (count == 0) return;
+void EngineProtocol::Queue(Run run) {
     std::lock_guard lock(mutex_);
-    runs_.push_back({session, messageType, count});
+    runs_.push_back(std::move(run));
     runQueued_.notify_all();
 }
 
@@ -239,7 +248,13 @@ void EngineProtocol::RunSender() {
             run = runs_.front();
             runs_.pop_front();
         }
-        if (const auto session = run.session.lock()) SendRun(*session, run.messageType, run.count);
+        const auto session = run.session.lock();
+        if (!session) continue;
+        if (run.period) {
+            SendStream(*session, run.count, *run.period);
+        } else {
+            SendRun(*session, run.messageType, run.count);
+        }
     }
 }
 
@@ -259,6 +274,31 @@ void EngineProtocol::SendRun(Session& session, LY_MESSAGETYPE messageType, uint3
         ++serial;
         ++id;
         sent.frameSize = frame.size();
+    }
+    if (observer_.sent) observer_.sent(sent);
+}
+
+void EngineProtocol::SendStream(Session& session, uint32_t count, std::chrono::microseconds period) {
+    Sent sent{session.clientId, LY_MESSAGETYPE_EVENT, 0, 0};
+    const auto connection = session.connection.lock();
+    if (connection) {
+        // The numbers stay the stream's while it is written.
+        std::lock_guard lock(session.sendLock);
+        int& id = session.nextId.try_emplace(LY_MESSAGETYPE_EVENT, 1).first->second;
+        std::vector<Bytes> frames;
+        frames.reserve(count);
+        for (uint32_t made = 0; made < count; ++made) {
+            const int serial = session.nextOrderedSerial + static_cast<int>(made);
+            const int eventId = id + static_cast<int>(made);
+            const Bytes payload = messages_.Unsolicited(LY_MESSAGETYPE_EVENT, serial, eventId,
+                                                        ContentFor(session, LY_MESSAGETYPE_EVENT, eventId));
+            sent.frameSize = payload.size();
+            frames.push_back(Lyra::BuildFrame(payload));
+        }
+        sent.count =
+            WritePaced(count, period, [&](uint32_t index) { return !stopping_ && connection->SendRaw(frames[index]); });
+        session.nextOrderedSerial += static_cast<int>(sent.count);
+        id += static_cast<int>(sent.count);
     }
     if (observer_.sent) observer_.sent(sent);
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -88,6 +89,11 @@ public:
     // Sends count messages of that type to the newest connection, on the
     // sender thread; false when there is no connection.
     bool Send(LY_MESSAGETYPE messageType, uint32_t count);
+    // Sends count events to the newest connection as a gaze stream comes:
+    // every frame is made first, then they are written one a period (as
+    // fast as the pipe takes them for 0), so that what the client spends is
+    // not hidden behind the making. False when there is no connection.
+    bool Stream(uint32_t count, std::chrono::microseconds period);
 
     std::vector<Registration> Registrations() const;
 
@@ -102,8 +108,11 @@ private:
     void SendOrdered(Session& session, const std::function<Bytes(int serialNumber)>& frame);
     std::optional<int> ResultFor(int commandType) const;
     void Greet(const std::shared_ptr<Session>& session);
-    void Queue(const std::shared_ptr<Session>& session, LY_MESSAGETYPE messageType, uint32_t count);
+    struct Run;
+    std::shared_ptr<Session> Newest() const;
+    void Queue(Run run);
     void SendRun(Session& session, LY_MESSAGETYPE messageType, uint32_t count);
+    void SendStream(Session& session, uint32_t count, std::chrono::microseconds period);
     MessageContent ContentFor(const Session& session, LY_MESSAGETYPE messageType, int id) const;
     void RunSender();
 
@@ -125,6 +134,8 @@ private:
         std::weak_ptr<Session> session;
         LY_MESSAGETYPE messageType;
         uint32_t count;
+        // Set for a stream of events made beforehand.
+        std::optional<std::chrono::microseconds> period;
     };
     std::condition_variable runQueued_;
     std::deque<Run> runs_;

@@ -20,7 +20,8 @@
 //   --query-windows A,B   the windows every query names (default main-window)
 //   --quiet               no line for each request (nor for a commit's snapshot)
 // Lines on the standard input: "queries N", "events N", "notifications N"
-// (to the newest connection), "result TYPE CODE", "hold TYPE",
+// (to the newest connection), "stream N PERIOD_US" (N events made first, then
+// written one every PERIOD_US microseconds, at once for 0), "result TYPE CODE", "hold TYPE",
 // "answer TYPE", "registrations" (the query handlers registered now),
 // "stats", "quit".
 #include <atomic>
@@ -141,7 +142,12 @@ bool RunCommand(const std::string& line, EngineProtocol& protocol, const Figures
             return true;
         }
     }
-    if (command == "result") {
+    if (command == "stream") {
+        if (first < 0 || second < 0 ||
+            !protocol.Stream(static_cast<uint32_t>(first), std::chrono::microseconds(second))) {
+            console.Line("error no connection");
+        }
+    } else if (command == "result") {
         protocol.SetResult(first, second);
     } else if (command == "hold" || command == "answer") {
         protocol.Hold(first, command == "hold");
