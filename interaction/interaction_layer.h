@@ -102,6 +102,7 @@ private:
     void RouteMessage(const ReceivedPtr& received);
     // A message made here, such as the response that fails a request.
     void RouteLocalMessage(std::shared_ptr<Message> message);
+    void HandleWithoutDispatchers(const ReceivedPtr& received);
     SchedulingDispatcher<ReceivedPtr>& SelectDispatcher(const MessageHeader& header);
     void HandleMessage(const ReceivedPtr& received);
     std::shared_ptr<AsyncData> BuildContent(LY_MESSAGETYPE messageType,

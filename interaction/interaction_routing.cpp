@@ -2,7 +2,9 @@
 // reaction to the connection.
 #include "interaction/interaction_layer.h"
 
+#include <deque>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -119,8 +121,36 @@ void InteractionLayer::RouteMessage(const ReceivedPtr& received) {
     }
 }
 
+// A failure response made here has no serial number: the default
+// dispatcher takes it. Once that has stopped (a released context with user
+// frames, whose application can run no job of it any more) the request
+// completes on this thread, the application's own, as nothing else would:
+// it would keep its command, and with it the context, for ever.
 void InteractionLayer::RouteLocalMessage(std::shared_ptr<Message> message) {
-    RouteMessage(std::make_shared<const ReceivedMessage>(std::move(message), nullptr));
+    const ReceivedPtr received = std::make_shared<const ReceivedMessage>(std::move(message), nullptr);
+    if (!defaultDispatcher_->Post(received)) HandleWithoutDispatchers(received);
+}
+
+// One after another: a completion that sends again adds its own to the run
+// instead of nesting in it, so a request retried from its completion loops
+// rather than deepening the stack.
+void InteractionLayer::HandleWithoutDispatchers(const ReceivedPtr& received) {
+    static thread_local std::deque<std::function<void()>>* t_running = nullptr;
+    if (t_running != nullptr) {
+        t_running->emplace_back([this, received] { HandleMessage(received); });
+        return;
+    }
+    std::deque<std::function<void()>> run;
+    t_running = &run;
+    struct Ended {
+        ~Ended() { t_running = nullptr; }
+    } ended;
+    HandleMessage(received);
+    while (!run.empty()) {
+        const std::function<void()> next = std::move(run.front());
+        run.pop_front();
+        next();
+    }
 }
 
 bool InteractionLayer::BuildsContentAhead(const MessageHeader& header) {

@@ -12,6 +12,7 @@
 #include "environment/thread.h"
 #include "objects/property.h"
 #include "objects/property_bag.h"
+#include "tests/support/job_thread.h"
 #include "tests/support/log_capture.h"
 
 using namespace LyraTest;
@@ -344,3 +345,61 @@ TEST(ContextTeardown, EndsOnItsOwnDispatcherWhenAPendingCompletionHoldsIt) {
     EXPECT_TRUE(WaitForEnvironmentEnd());
     EXPECT_TRUE(completed);
 }
+
+namespace {
+
+class KeptCommandTest : public ::testing::TestWithParam<LY_SCHEDULINGMODE> {};
+
+}  // namespace
+
+// A command the application keeps past the release of its context can still
+// be executed: the request cannot be sent, so it completes with 28, in every
+// scheduling mode, and its completion lets the context and the environment
+// go. A completion that executes it again is not entered anew from inside
+// itself.
+TEST_P(KeptCommandTest, ExecutedAfterTheReleaseCompletesWith28) {
+    JobThread jobs;
+    LY_SCHEDULINGMODEL model{GetParam(), nullptr, nullptr, nullptr};
+    if (GetParam() == LY_SCHEDULINGMODE_CUSTOM) model = jobs.Model();
+    ASSERT_EQ(lyInitializeLyra(LY_LYRACOMPONENTOVERRIDEFLAGS_SCHEDULINGMODEL, nullptr, nullptr, &model, nullptr),
+              LY_RESULT_OK);
+    lyContext* context = LY_EMPTY_HANDLE;
+    ASSERT_EQ(lyCreateContext(&context, LY_FALSE), LY_RESULT_OK);
+    LY_HANDLE command = LY_EMPTY_HANDLE;
+    ASSERT_EQ(lyCreateCommand(context, &command, LY_COMMANDTYPE_LAUNCHCONFIGURATIONTOOL), LY_RESULT_OK);
+    ASSERT_EQ(lyReleaseContext(&context), LY_RESULT_OK);
+
+    constexpr size_t kExecutions = 3;
+    std::mutex mutex;
+    std::vector<LY_RESULT> completions;
+    std::atomic<int> inside{0};
+    std::atomic<bool> nested{false};
+    std::function<void(LY_CONSTHANDLE)> completion = [&](LY_CONSTHANDLE asyncData) {
+        nested = nested || inside.fetch_add(1) != 0;
+        LY_RESULT result{};
+        lyGetAsyncDataResultCode(asyncData, &result);
+        size_t count = 0;
+        {
+            std::lock_guard lock(mutex);
+            completions.push_back(result);
+            count = completions.size();
+        }
+        if (count < kExecutions) {
+            EXPECT_EQ(Ly::ExecuteCommandAsync(command, completion), LY_RESULT_OK);
+        } else {
+            lyReleaseObject(&command);
+        }
+        --inside;
+    };
+    EXPECT_EQ(Ly::ExecuteCommandAsync(command, completion), LY_RESULT_OK);
+    EXPECT_EQ(lyUninitializeLyra(), LY_RESULT_OK);
+    // Only once the last completion has let the command go.
+    ASSERT_TRUE(WaitForEnvironmentEnd());
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(completions, std::vector<LY_RESULT>(kExecutions, LY_RESULT_CANCELLED));
+    EXPECT_FALSE(nested);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, KeptCommandTest,
+                         ::testing::Values(LY_SCHEDULINGMODE_DIRECTCALL, LY_SCHEDULINGMODE_USERFRAME,
+                                           LY_SCHEDULINGMODE_CUSTOM));
