@@ -39,7 +39,10 @@ std::optional<BinaryStream> ReceiveGate::Admit(std::vector<unsigned char> bytes)
         std::unique_lock lock(mutex_);
         waitingSize_ = size;
         waiting_.store(true);
-        room_.wait(lock, [&] { return closed_.load() || messages_.load() == 0 || Resumes(size); });
+        room_.wait(lock, [&] {
+            heldBack_ = !closed_.load() && messages_.load() != 0 && !Resumes(size);
+            return !heldBack_;
+        });
         waiting_.store(false);
     }
     if (closed_.load()) return std::nullopt;
@@ -77,5 +80,10 @@ void ReceiveGate::Close() {
 size_t ReceiveGate::PendingBytes() const { return bytes_.load(); }
 
 size_t ReceiveGate::PendingMessages() const { return messages_.load(); }
+
+bool ReceiveGate::HoldsReaderBack() const {
+    std::lock_guard lock(mutex_);
+    return heldBack_;
+}
 
 }  // namespace Lyra

@@ -40,6 +40,8 @@ public:
 
     size_t PendingBytes() const;
     size_t PendingMessages() const;
+    // Whether the reader found no room and sleeps until it is given.
+    bool HoldsReaderBack() const;
 
 private:
     struct CountedFrame;
@@ -62,10 +64,12 @@ private:
     // Raised, under the lock, before the held-back reader's last look at
     // the counts; a release that finds it raised wakes the reader.
     std::atomic<bool> waiting_{false};
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable room_;
     // The size of the frame the held-back reader holds; under the lock.
     size_t waitingSize_ = 0;
+    // Whether the reader's last look found no room; under the lock.
+    bool heldBack_ = false;
     // Spent frames go back to the reader, which made them, and are let go
     // on it as it admits the next: freed on another thread, each would take
     // the lock of the reader's heap arena while the reader allocates.

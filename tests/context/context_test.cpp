@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "context/context.h"
@@ -401,5 +403,75 @@ TEST_P(KeptCommandTest, ExecutedAfterTheReleaseCompletesWith28) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, KeptCommandTest,
+                         ::testing::Values(LY_SCHEDULINGMODE_DIRECTCALL, LY_SCHEDULINGMODE_USERFRAME,
+                                           LY_SCHEDULINGMODE_CUSTOM));
+
+namespace {
+
+class UnsentRequestTest : public ::testing::TestWithParam<LY_SCHEDULINGMODE> {};
+
+}  // namespace
+
+// A request that cannot be sent (no connection yet, or the context shut
+// down) completes with 28, and never inside the call that sent it, in every
+// scheduling mode: an application may hold a lock of its own around the call
+// that its completion takes.
+TEST_P(UnsentRequestTest, CompletesWith28OutsideTheCall) {
+    JobThread jobs;
+    LY_SCHEDULINGMODEL model{GetParam(), nullptr, nullptr, nullptr};
+    if (GetParam() == LY_SCHEDULINGMODE_CUSTOM) model = jobs.Model();
+    ASSERT_EQ(lyInitializeLyra(LY_LYRACOMPONENTOVERRIDEFLAGS_SCHEDULINGMODEL, nullptr, nullptr, &model, nullptr),
+              LY_RESULT_OK);
+    lyContext* context = LY_EMPTY_HANDLE;
+    ASSERT_EQ(lyCreateContext(&context, LY_FALSE), LY_RESULT_OK);
+    LY_HANDLE command = LY_EMPTY_HANDLE;
+    ASSERT_EQ(lyCreateCommand(context, &command, LY_COMMANDTYPE_LAUNCHCONFIGURATIONTOOL), LY_RESULT_OK);
+
+    std::mutex mutex;
+    std::condition_variable completed;
+    std::vector<LY_RESULT> results;
+    std::atomic<bool> sending{false};
+    std::atomic<bool> insideTheCall{false};
+    const std::thread::id caller = std::this_thread::get_id();
+    const auto completion = [&](LY_CONSTHANDLE asyncData) {
+        insideTheCall = insideTheCall || (sending && std::this_thread::get_id() == caller);
+        LY_RESULT result{};
+        lyGetAsyncDataResultCode(asyncData, &result);
+        std::lock_guard lock(mutex);
+        results.push_back(result);
+        completed.notify_all();
+    };
+    const auto sendAndAwait = [&](size_t count) {
+        sending = true;
+        EXPECT_EQ(Ly::ExecuteCommandAsync(command, completion), LY_RESULT_OK);
+        sending = false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLongWaitMs);
+        std::unique_lock lock(mutex);
+        while (results.size() < count && std::chrono::steady_clock::now() < deadline) {
+            if (GetParam() != LY_SCHEDULINGMODE_USERFRAME) {
+                completed.wait_until(lock, deadline);
+                continue;
+            }
+            lock.unlock();
+            EXPECT_EQ(lyPerformScheduledJobs(context), LY_RESULT_OK);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            lock.lock();
+        }
+    };
+    sendAndAwait(1);  // never connected
+    ASSERT_EQ(lyShutdownContext(context, -1, LY_FALSE), LY_RESULT_OK);
+    sendAndAwait(2);  // shut down
+    EXPECT_FALSE(insideTheCall);
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(results, std::vector<LY_RESULT>(2, LY_RESULT_CANCELLED));
+    }
+    lyReleaseObject(&command);
+    ASSERT_EQ(lyReleaseContext(&context), LY_RESULT_OK);
+    EXPECT_EQ(lyUninitializeLyra(), LY_RESULT_OK);
+    EXPECT_TRUE(WaitForEnvironmentEnd());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, UnsentRequestTest,
                          ::testing::Values(LY_SCHEDULINGMODE_DIRECTCALL, LY_SCHEDULINGMODE_USERFRAME,
                                            LY_SCHEDULINGMODE_CUSTOM));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -41,7 +42,13 @@ TEST(ReceiveGate, AFullGateLetsTheNextFrameInOnceRoomIsGiven) {
     std::optional<Lyra::BinaryStream> a = gate->Admit(FrameOfSize(10));
     std::optional<Lyra::BinaryStream> b = gate->Admit(FrameOfSize(10));
     std::optional<Lyra::BinaryStream> c;
-    std::thread reader([&] { c = gate->Admit(FrameOfSize(10)); });
+    std::atomic<bool> admitted{false};
+    std::thread reader([&] {
+        c = gate->Admit(FrameOfSize(10));
+        admitted = true;
+    });
+    while (!gate->HoldsReaderBack() && !admitted) std::this_thread::yield();
+    EXPECT_FALSE(admitted) << "a frame beyond the message bound was let in";
     a.reset();
     reader.join();
     ASSERT_TRUE(c);
@@ -53,6 +60,34 @@ TEST(ReceiveGate, AFrameLargerThanTheBoundIsLetInAlone) {
     std::optional<Lyra::BinaryStream> large = gate->Admit(FrameOfSize(1000));
     ASSERT_TRUE(large);
     EXPECT_EQ(gate->PendingBytes(), 1000u);
+}
+
+// The byte bound, filled by a few large frames far below the message bound:
+// the next frame holds the reader back, which goes on only once a quarter of
+// the bound is free beside that frame.
+TEST(ReceiveGate, FewLargeFramesFillTheByteBound) {
+    constexpr size_t kFrames = 8;
+    constexpr size_t kFrameSize = Lyra::LY_RECEIVE_BOUND_BYTES / kFrames;
+    const auto gate = Lyra::ReceiveGate::Create();
+    std::vector<std::optional<Lyra::BinaryStream>> held;
+    for (size_t index = 0; index < kFrames; ++index) held.push_back(gate->Admit(FrameOfSize(kFrameSize)));
+    EXPECT_EQ(gate->PendingBytes(), Lyra::LY_RECEIVE_BOUND_BYTES);
+    std::optional<Lyra::BinaryStream> next;
+    std::atomic<bool> admitted{false};
+    std::thread reader([&] {
+        next = gate->Admit(FrameOfSize(kFrameSize));
+        admitted = true;
+    });
+    while (!gate->HoldsReaderBack() && !admitted) std::this_thread::yield();
+    EXPECT_FALSE(admitted) << "a frame beyond the byte bound was let in";
+    held[0].reset();
+    held[1].reset();
+    EXPECT_TRUE(gate->HoldsReaderBack()) << "went on before a quarter of the bound was free";
+    held[2].reset();
+    reader.join();
+    EXPECT_TRUE(next);
+    EXPECT_EQ(gate->PendingBytes(), 6 * kFrameSize);
+    EXPECT_FALSE(gate->HoldsReaderBack());
 }
 
 TEST(ReceiveGate, ClosingReleasesAWaitingReaderWithNothing) {
