@@ -1,6 +1,8 @@
 /*
  * Every operation of namespace Ly, one line each: LY_CPP_OPERATION(Name, (parameters)).
- * Includers define LY_CPP_OPERATION to declare, define or list the operations.
+ * Includers define LY_CPP_OPERATION to make the hooks, setters and implementations
+ * of the operations or to list them; each operation's documented declaration is in
+ * lyra/client.hpp, and api/hooks.cpp stops the build when one is missing or differs.
  * This file deliberately has no include guard.
  */
 

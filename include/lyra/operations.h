@@ -1,6 +1,9 @@
 /*
  * Every plain operation of the library, one line each: LY_OPERATION(Name, (parameters)).
- * Includers define LY_OPERATION to declare, define or list the operations.
+ * Includers define LY_OPERATION to make the hooks, setters and implementations of
+ * the operations or to list them; each operation's documented declaration is in
+ * the public header of its family (lyra/client.h includes them all), and
+ * api/hooks.cpp stops the build when one is missing or differs from this list.
  * This file deliberately has no include guard.
  */
 

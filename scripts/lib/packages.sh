@@ -33,3 +33,6 @@ LYRA_FUZZ_PACKAGES=(cmake ninja-build clang libclang-rt-dev libconcurrentqueue-d
 
 # The formatter that scripts/format and the test run use.
 LYRA_FORMAT_PACKAGES=(clang-format git)
+
+# What scripts/docs needs: Doxygen.
+LYRA_DOCS_PACKAGES=(doxygen)

@@ -44,6 +44,12 @@ LY_EXPECT_SIZE(LY_VECTOR2, 16);
 LY_EXPECT_OFFSET(LY_SIZE2, Height, 8);
 LY_EXPECT_SIZE(LY_SIZE2, 16);
 
+/* Each listed operation is declared in the headers with the listed types: C
+ * refuses a second declaration of conflicting types. */
+#define LY_OPERATION(Name, Parameters) LY_API LY_RESULT ly##Name Parameters;
+#include "lyra/operations.h"
+#undef LY_OPERATION
+
 int main(void) {
     LY_BOOL initialized = LY_TRUE;
     LY_RECT rect = {0.0, 0.0, 1.0, 1.0};
