@@ -125,7 +125,9 @@ LY_API LY_RESULT lyGetNotificationData(LY_CONSTHANDLE hNotification, LY_HANDLE* 
  *  rest. An executed command is held by its pending request until the answer, so its handle may be
  *  released at once. Its completion receives the engine's "Result", or ::LY_RESULT_CANCELLED (28) when
  *  the command could not be sent or the connection or context went first; it never runs inside the
- *  call that sent it. All may be called from any thread.
+ *  call that sent it, but for one case: a command of a released user-frame context completes with 28
+ *  before the call returns (one executed again from that completion completes after it). All may be
+ *  called from any thread.
  *  @{ */
 
 /** The kinds of command, with the data each carries. */

@@ -61,7 +61,8 @@ LY_API LY_RESULT lyCreateSnapshotForQuery(LY_CONSTHANDLE hQuery, LY_HANDLE* phSn
  * Sends a snapshot to the engine: stamps it ("Timestamp", the performance counter in milliseconds)
  * and executes a commit command (::LY_COMMANDTYPE_COMMITSNAPSHOT) that carries the snapshot as it is
  * then. The completion hears the engine's result, or ::LY_RESULT_CANCELLED when the command could not
- * be sent or the connection or context went first; it never runs inside this call.
+ * be sent or the connection or context went first; it never runs inside this call (but for a
+ * released user-frame context, see @ref commands).
  * @param hSnapshot the snapshot; the pending command holds it, so the handle may be released at once.
  * @param callback called once with the result; may be NULL.
  * @param userParam passed back to it.
