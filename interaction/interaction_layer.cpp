@@ -63,6 +63,9 @@ InteractionLayer::InteractionLayer(IInteractionOwner* owner, std::shared_ptr<IIn
     replacedHandlerTicket_ =
         transport_->RegisterConnectionReplacedHandler(std::make_shared<CallbackHandler<void(ConnectionNumber)>>(
             [this](ConnectionNumber connection) { OnConnectionReplaced(connection); }, nullptr, false));
+    goneHandlerTicket_ =
+        transport_->RegisterConnectionsGoneHandler(std::make_shared<CallbackHandler<void(ConnectionNumber)>>(
+            [this](ConnectionNumber last) { OnConnectionsGone(last); }, nullptr, false));
     transport_->SetNumberedDataReceivedHandler(
         [this](const BinaryStream& frame, ConnectionNumber connection) { OnDataReceived(frame, connection); });
 }
@@ -234,6 +237,7 @@ void InteractionLayer::Shutdown() {
     logger_.Log(LY_LOGLEVEL_INFO, "Shutting down Interaction Layer...");
     transport_->UnregisterConnectionStateChangedHandler(stateHandlerTicket_);
     transport_->UnregisterConnectionReplacedHandler(replacedHandlerTicket_);
+    transport_->UnregisterConnectionsGoneHandler(goneHandlerTicket_);
     // For good: a state handler that enables the connection again while
     // the context shuts down must not bring it back.
     transport_->Close();

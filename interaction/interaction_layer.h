@@ -60,10 +60,13 @@ private:
     // receiving code.
     struct ReceivedMessage;
     using ReceivedPtr = std::shared_ptr<const ReceivedMessage>;
-    // A received frame and the connection it came on.
+    // A received frame and the connection it came on; or, marked ended,
+    // the news that this connection and every one before it are gone,
+    // behind every frame they received.
     struct ReceivedFrame {
         BinaryStream bytes;
         ConnectionNumber connection = 0;
+        bool ended = false;
     };
     using Registry = MessageHandlerRegistry;
 
@@ -122,7 +125,8 @@ private:
     // The connection.
     void OnConnectionStateChanged(LY_CONNECTIONSTATE state);
     void OnConnected();
-    void ForgetConnection();
+    void OnConnectionsGone(ConnectionNumber last);
+    void ForgetConnections(ConnectionNumber last);
     void OnConnectionReplaced(ConnectionNumber connection);
 
     std::shared_ptr<IContext> SharedContext() const;
@@ -132,6 +136,7 @@ private:
     const std::shared_ptr<IInternalTransport> transport_;
     int stateHandlerTicket_ = 0;
     int replacedHandlerTicket_ = 0;
+    int goneHandlerTicket_ = 0;
     std::map<LY_MESSAGETYPE, std::shared_ptr<Registry>> messageHandlers_;
     std::map<int, LY_MESSAGETYPE> handlerMessageTypes_;
     std::mutex handlerLock_;

@@ -71,6 +71,14 @@ void InteractionLayer::OnStreamReceived(const ReceivedFrame& frame) {
     released_->Collect();
     const auto context = owner_->WeakContext().lock();
     if (!context) return;
+    if (frame.ended) {
+        try {
+            ForgetConnections(frame.connection);
+        } catch (...) {
+            logger_.LogCurrentException("Could not forget a lost connection: ");
+        }
+        return;
+    }
     try {
         BinaryStream bytes = frame.bytes;
         std::shared_ptr<AsyncData> content;
@@ -389,19 +397,27 @@ bool InteractionLayer::UnregisterStateObserver(const std::string& statePath) {
 
 // ---- the connection --------------------------------------------------------
 
+// A lost connection is forgotten when the transport tells of it, not here:
+// a change handled late must not touch the connection made since.
 void InteractionLayer::OnConnectionStateChanged(LY_CONNECTIONSTATE state) {
-    if (state == LY_CONNECTIONSTATE_CONNECTED) {
-        OnConnected();
-    } else {
-        ForgetConnection();
-    }
+    if (state == LY_CONNECTIONSTATE_CONNECTED) OnConnected();
 }
 
-// Pending requests cannot be answered any more, and the next connection
-// numbers its messages from 1 again.
-void InteractionLayer::ForgetConnection() {
-    FailAllPendingRequests();
+// Behind the frames those connections received, so that a response that
+// arrived completes its request.
+void InteractionLayer::OnConnectionsGone(ConnectionNumber last) {
+    deserializationDispatcher_->Post(ReceivedFrame{{}, last, true});
+}
+
+// What went out on the connections that are gone cannot be answered any
+// more, and their messages that wait in the ordered stores never get their
+// turn; the next connection numbers its messages from 1 again. Requests
+// and messages of a later connection stay.
+void InteractionLayer::ForgetConnections(ConnectionNumber last) {
+    FailRequestsOfReplacedConnections(last + 1);
     std::lock_guard lock(routingLock_);
+    if (routedConnection_ > last) return;
+    routedConnection_ = last + 1;
     ClearOrderedStores();
 }
 

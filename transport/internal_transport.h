@@ -41,6 +41,15 @@ public:
     virtual int RegisterConnectionReplacedHandler(
         const std::shared_ptr<CallbackHandler<void(ConnectionNumber)>>& handler) = 0;
     virtual bool UnregisterConnectionReplacedHandler(int ticket) = 0;
+
+    // A change to any state but connected tells these handlers, at once and
+    // on the thread that made the change, the number of the last connection
+    // made: that one and every one before it are gone, and every frame they
+    // received has been handed on. The handlers hear of it before the
+    // change is posted to the state handlers.
+    virtual int RegisterConnectionsGoneHandler(
+        const std::shared_ptr<CallbackHandler<void(ConnectionNumber)>>& handler) = 0;
+    virtual bool UnregisterConnectionsGoneHandler(int ticket) = 0;
 };
 
 }  // namespace Lyra

@@ -56,6 +56,13 @@ int TransportLayer::RegisterConnectionReplacedHandler(
 
 bool TransportLayer::UnregisterConnectionReplacedHandler(int ticket) { return replacedHandlers_->Remove(ticket); }
 
+int TransportLayer::RegisterConnectionsGoneHandler(
+    const std::shared_ptr<CallbackHandler<void(ConnectionNumber)>>& handler) {
+    return goneHandlers_.Add(handler);
+}
+
+bool TransportLayer::UnregisterConnectionsGoneHandler(int ticket) { return goneHandlers_.Remove(ticket); }
+
 void TransportLayer::SetConnector(const std::shared_ptr<IConnector>& connector) {
     std::lock_guard lock(memberLock_);
     connector_ = connector;
@@ -258,9 +265,15 @@ void TransportLayer::AnnounceReplacement(const std::shared_ptr<StateDispatcher>&
     });
 }
 
+// Only the connection thread makes connections and changes the state, so
+// with any state but connected the last connection made is gone.
 void TransportLayer::ChangeState(const std::shared_ptr<StateDispatcher>& states, LY_CONNECTIONSTATE state) {
     if (state_.load() == state) return;
     state_.store(state);
+    if (state != LY_CONNECTIONSTATE_CONNECTED) {
+        const ConnectionNumber last = lastConnection_.load();
+        for (const auto& handler : goneHandlers_.GetHandlers()) handler->Invoke(last);
+    }
     Notify(states, [handlers = stateHandlers_, state] {
         for (const auto& handler : handlers->GetHandlers()) handler->Invoke(state);
     });

@@ -61,6 +61,9 @@ public:
     int RegisterConnectionReplacedHandler(
         const std::shared_ptr<CallbackHandler<void(ConnectionNumber)>>& handler) override;
     bool UnregisterConnectionReplacedHandler(int ticket) override;
+    int RegisterConnectionsGoneHandler(
+        const std::shared_ptr<CallbackHandler<void(ConnectionNumber)>>& handler) override;
+    bool UnregisterConnectionsGoneHandler(int ticket) override;
 
 private:
     using Job = std::function<void()>;
@@ -101,6 +104,7 @@ private:
     std::atomic<LY_CONNECTIONSTATE> state_{LY_CONNECTIONSTATE_DISCONNECTED};
     const std::shared_ptr<ConnectionStateHandlerRegistry> stateHandlers_;
     const std::shared_ptr<ConnectionReplacedHandlerRegistry> replacedHandlers_;
+    ConnectionReplacedHandlerRegistry goneHandlers_;
     std::atomic<int32_t> running_{0};
     // The number of the last connection made.
     std::atomic<ConnectionNumber> lastConnection_{0};

@@ -54,13 +54,32 @@ public:
         return replacedHandlers_.Add(handler);
     }
     bool UnregisterConnectionReplacedHandler(int ticket) override { return replacedHandlers_.Remove(ticket); }
+    int RegisterConnectionsGoneHandler(
+        const std::shared_ptr<Lyra::CallbackHandler<void(Lyra::ConnectionNumber)>>& handler) override {
+        return goneHandlers_.Add(handler);
+    }
+    bool UnregisterConnectionsGoneHandler(int ticket) override { return goneHandlers_.Remove(ticket); }
 
     // ---- driving it --------------------------------------------------------
 
-    // A change to connected opens the next connection.
+    // A change to connected opens the next connection; a change to any
+    // other state tells that the current one is gone, as it is made.
     void ChangeState(LY_CONNECTIONSTATE state) {
+        ReportState(state);
+        DeliverState(state);
+    }
+    // The two halves of a change, for a test that delivers it late: the
+    // transport reports it at once, and the state handlers hear of it
+    // when the scheduler runs their job.
+    void ReportState(LY_CONNECTIONSTATE state) {
         connected = state == LY_CONNECTIONSTATE_CONNECTED;
-        if (connected) ++connection;
+        if (connected) {
+            ++connection;
+            return;
+        }
+        for (const auto& handler : goneHandlers_.GetHandlers()) handler->Invoke(connection.load());
+    }
+    void DeliverState(LY_CONNECTIONSTATE state) {
         for (const auto& handler : stateHandlers_.GetHandlers()) handler->Invoke(state);
     }
     // A lost connection replaced without a change of state; the handlers
@@ -106,6 +125,7 @@ public:
 private:
     Lyra::ConnectionStateHandlerRegistry stateHandlers_;
     Lyra::CallbackRegistry<void(Lyra::ConnectionNumber)> replacedHandlers_;
+    Lyra::CallbackRegistry<void(Lyra::ConnectionNumber)> goneHandlers_;
     NumberedDataHandler dataHandler_;
     mutable std::mutex mutex_;
     std::condition_variable changed_;

@@ -258,6 +258,39 @@ TEST_F(InteractionLayerTest, ReplacementFailsOnlyWhatTheOldConnectionCarried) {
     EXPECT_THAT(AllDelivered(), ElementsAre(10, 11));
 }
 
+// The transport tells of a lost connection as it goes; the change of state
+// may reach the layer much later, when the next connection carries
+// requests and messages already. The late change fails none of them and
+// drops none of its messages; what the lost connection carried fails or is
+// dropped when the transport tells of it.
+TEST_F(InteractionLayerTest, AStateChangeHandledLateLeavesTheNextConnectionAlone) {
+    layer_->RegisterMessageHandler(LY_MESSAGETYPE_EVENT, nullptr, deliveries_.Recorder("Tag"), false);
+    transport_->ChangeState(LY_CONNECTIONSTATE_CONNECTED);
+    Deliveries completions;
+    ASSERT_TRUE(layer_->SendRequest(LY_REQUESTTYPE_COMMAND, Bag({}), completions.Recorder("Result")));
+    ReceiveEvent(2, 20);  // waits for a 1 that the lost connection never sends
+    transport_->ReportState(LY_CONNECTIONSTATE_TRYINGTOCONNECT);
+    EXPECT_THAT(completions.WaitFor(1), ElementsAre(LY_RESULT_CANCELLED));
+
+    transport_->ReportState(LY_CONNECTIONSTATE_CONNECTED);
+    ASSERT_TRUE(layer_->SendRequest(LY_REQUESTTYPE_COMMAND, Bag({}), completions.Recorder("Result")));
+    const int onNext = SentMessages().back().requestId;
+    ReceiveEvent(1, 11);
+    EXPECT_THAT(deliveries_.WaitFor(1), ElementsAre(11));
+    ReceiveEvent(3, 31);  // waits for 2
+    // Frames are routed in turn: once this one is delivered, 31 waits in
+    // the ordered store.
+    Receive(LY_MESSAGETYPE_EVENT, Bag({}), Bag({{"Tag", 99}}));
+    EXPECT_THAT(deliveries_.WaitFor(2), ElementsAre(11, 99));
+
+    transport_->DeliverState(LY_CONNECTIONSTATE_TRYINGTOCONNECT);
+    transport_->DeliverState(LY_CONNECTIONSTATE_CONNECTED);
+    ReceiveEvent(2, 21);
+    Receive(LY_MESSAGETYPE_RESPONSE, Bag({{"RequestId", onNext}}), Bag({{"Result", 17}}));
+    EXPECT_THAT(completions.WaitFor(2), ElementsAre(LY_RESULT_CANCELLED, 17));
+    EXPECT_THAT(AllDelivered(), ElementsAre(11, 99, 21, 31));
+}
+
 namespace {
 
 Recorder<std::string>& Hooks() {
