@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "context/dispatch/direct_call_scheduler.h"
 #include "environment/environment.h"
 #include "objects/named_properties.h"
 #include "objects/object_reader.h"
@@ -41,21 +40,20 @@ InteractionLayer::InteractionLayer(IInteractionOwner* owner, std::shared_ptr<IIn
     singleDispatcher_ = std::make_unique<SchedulingDispatcher<ReceivedPtr>>(
         "Single Message Dispatcher", singleStore_, scheduler,
         [this](const ReceivedPtr& received) { HandleMessage(received); });
-    // With jobs run on the workers, the messages this worker makes are let
-    // go on it too; elsewhere the threads that run the jobs decide.
-    SchedulingDispatcher<ReceivedFrame>::IdleHandler idle;
-    if (std::dynamic_pointer_cast<DirectCallScheduler>(scheduler)) {
-        idle = [released = released_](bool away) {
+    // Rebuilding and routing a frame runs no application code, so it runs
+    // on this worker whatever the scheduling model: the application's jobs
+    // are its handlers and completions only, and none of them outlives the
+    // layer whose frames it would route. The messages this worker makes are
+    // let go on it too.
+    deserializationDispatcher_ = std::make_unique<Dispatcher<ReceivedFrame>>(
+        "Message Deserialization", [this](const ReceivedFrame& frame) { OnStreamReceived(frame); },
+        [released = released_](bool away) {
             if (away) {
                 released->Away();
             } else {
                 released->Back();
             }
-        };
-    }
-    deserializationDispatcher_ = std::make_unique<SchedulingDispatcher<ReceivedFrame>>(
-        "Message Deserialization", scheduler, [this](const ReceivedFrame& frame) { OnStreamReceived(frame); },
-        std::move(idle));
+        });
 
     stateHandlerTicket_ =
         transport_->RegisterConnectionStateChangedHandler(std::make_shared<CallbackHandler<void(LY_CONNECTIONSTATE)>>(

@@ -164,7 +164,7 @@ private:
     std::unique_ptr<SchedulingDispatcher<ReceivedPtr>> defaultDispatcher_;
     std::unique_ptr<SchedulingDispatcher<ReceivedPtr>> orderedDispatcher_;
     std::unique_ptr<SchedulingDispatcher<ReceivedPtr>> singleDispatcher_;
-    std::unique_ptr<SchedulingDispatcher<ReceivedFrame>> deserializationDispatcher_;
+    std::unique_ptr<Dispatcher<ReceivedFrame>> deserializationDispatcher_;
     Registry pendingRequests_;
     // Completions taken out of the table and still running. Shared with
     // them: the last one may end the context, and this layer with it.

@@ -65,8 +65,7 @@ void InteractionLayer::OnDataReceived(const BinaryStream& frame, ConnectionNumbe
 
 // A frame that is not a valid message, or cannot be routed (a serial
 // number of the wrong kind), is outside input gone wrong: it is logged and
-// dropped, and the connection goes on. Nothing of it may reach the
-// application's call that runs this job.
+// dropped, and the connection goes on.
 void InteractionLayer::OnStreamReceived(const ReceivedFrame& frame) {
     released_->Collect();
     const auto context = owner_->WeakContext().lock();
