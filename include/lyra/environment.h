@@ -99,10 +99,11 @@ typedef struct LY_THREADINGMODEL {
  * Where a context's callbacks run: message handlers (queries, events, notifications and the
  * state-changed handlers), completions of asynchronous operations, and connection-state handlers.
  *
- * The library delivers through four queues per context, each worked by a library thread of its own:
- * responses (every completion) and messages without a serial number; numbered messages (events,
- * notifications), in their order; queries, where a query still waiting when a newer one arrives is
- * dropped for it; and connection states. Each queue hands one delivery at a time to the scheduler:
+ * Each context works five queues, each with a library thread of its own: the messages as they are
+ * read from the pipe; responses (every completion) and messages without a serial number; numbered
+ * messages (events, notifications), in their order; queries, where a query still waiting when a newer
+ * one arrives is dropped for it; and connection states. Each queue hands its work, one job at a time,
+ * to the scheduler, the reading of messages included (that job calls no application code):
  * - ::LY_SCHEDULINGMODE_DIRECTCALL (the default): the queue's own thread runs the callback. Calls
  *   from one queue are serial (so one handler's calls never overlap), callbacks of different queues
  *   may run at the same time, and each runs on a library thread, where the operations that wait for
@@ -111,8 +112,8 @@ typedef struct LY_THREADINGMODEL {
  *   ::lyPerformScheduledJobs and run on that thread, one after another, each queue's in its order.
  *   ::lyGetState, ::lyShutdownContext and ::lyReleaseContext run them meanwhile on the
  *   thread that waits.
- * - ::LY_SCHEDULINGMODE_CUSTOM: each delivery is one job handed to ::LY_SCHEDULINGMODEL::ScheduleCallback
- *   on the queue's thread; the application runs it where and when it likes. Whether calls overlap is
+ * - ::LY_SCHEDULINGMODE_CUSTOM: each job is handed to ::LY_SCHEDULINGMODEL::ScheduleCallback on the
+ *   queue's thread; the application runs every one, where and when it likes. Whether calls overlap is
  *   then the application's choice; a job run inside the callback runs on the library thread.
  *
  * All handlers of one message are called one after the other, in the order they were registered.

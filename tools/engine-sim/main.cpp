@@ -1,29 +1,6 @@
-// lyra-engine-sim: a stand-in for the engine. It holds the engine's named
-// mutex while it runs, so the availability probe finds it running, serves
-// the connector pipe of this session, answers every request on the message
-// pipes, keeps the state that clients write and read (commands 2 and 3),
-// announces a written state to the connections observing it (commands 4 and
-// 5), and sends queries, events and notifications, until its standard input
-// ends.
-//   --version TEXT        the GET_VERSION answer (default 1)
-//   --minor-version TEXT  the GET_MINORVERSION answer (default 3)
-//   --no-minor-version    leaves GET_MINORVERSION unanswered
-//   --refuse              closes every CONNECT unanswered
-//   --result TYPE=CODE    the "Result" of command TYPE's responses (default 2)
-//   --hold TYPE           never answers command TYPE
-//   --queries N, --events N, --notifications N
-//                         sent once a query handler registers (command 11)
-//   --on-connect          ... once a client connects instead
-//   --interval MS         pause between two of those messages (default none)
-//   --exit-after MS       ends after that time
-//   --query-bounds X,Y,W,H  the region every query asks about (default 0,0,1920,1080)
-//   --query-windows A,B   the windows every query names (default main-window)
-//   --quiet               no line for each request (nor for a commit's snapshot)
-// Lines on the standard input: "queries N", "events N", "notifications N"
-// (to the newest connection), "stream N PERIOD_US" (N events made first, then
-// written one every PERIOD_US microseconds, at once for 0), "result TYPE CODE", "hold TYPE",
-// "answer TYPE", "registrations" (the query handlers registered now),
-// "stats", "quit".
+// lyra-engine-sim: a stand-in for the engine. --help (kUsage in
+// program_options.cpp) tells what it does, its options with their defaults,
+// and the lines its standard input takes.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -172,6 +149,10 @@ bool RunCommand(const std::string& line, EngineProtocol& protocol, const Figures
 int main(int argc, char** argv) {
     const std::optional<LyraSim::ProgramOptions> options = LyraSim::ParseProgramOptions(argc, argv);
     if (!options) return 2;
+    if (options->help) {
+        std::cout << LyraSim::kUsage;
+        return 0;
+    }
     // Another engine that holds it already keeps the mutex there.
     const auto running = Lyra::Platform::NamedMutexHolder::Hold(Lyra::kEngineRunningMutexName);
     Library library;

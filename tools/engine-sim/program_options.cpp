@@ -58,6 +58,38 @@ bool ParseRectangle(std::string_view text, Rectangle& rectangle) {
 
 }  // namespace
 
+const char* const kUsage = R"(Usage: lyra-engine-sim [OPTION...]
+A stand-in for the gaze engine. It holds the engine's named mutex while it runs, serves the
+connector pipe of this login session, answers every request on the message pipes, keeps the state
+that clients write and read and announces a written state to the connections observing it, and
+sends queries, events and notifications, until its standard input ends.
+
+  --version TEXT          the GET_VERSION answer (default 1)
+  --minor-version TEXT    the GET_MINORVERSION answer (default 3)
+  --no-minor-version      leaves GET_MINORVERSION unanswered
+  --refuse                closes every CONNECT unanswered
+  --result TYPE=CODE      the "Result" of command TYPE's responses (default 2 for every type)
+  --hold TYPE             never answers command TYPE (default: every command is answered)
+  --queries N             queries sent once a query handler registers (default 0)
+  --events N              events sent then, to the newest committed snapshot's interactors (default 0)
+  --notifications N       notifications sent then (default 0)
+  --on-connect            sends those once a client connects instead
+  --interval MS           pause between two of those messages (default 0: none)
+  --exit-after MS         ends after that time (default: when the input ends)
+  --query-bounds X,Y,W,H  the region every query asks about (default 0,0,1920,1080)
+  --query-windows A,B     the windows every query names (default main-window)
+  --quiet                 no line for each request (nor for a commit's snapshot)
+  --help                  prints this and ends
+
+Lines on the standard input:
+  queries N | events N | notifications N   sends them to the newest connection
+  result TYPE CODE                         as --result
+  hold TYPE | answer TYPE                  as --hold, and its undoing
+  registrations                            the query handlers registered now
+  stats                                    the requests served and the last frame sizes
+  quit                                     ends
+)";
+
 std::optional<ProgramOptions> ParseProgramOptions(int argc, char** argv) {
     ProgramOptions options;
     for (int index = 1; index < argc; ++index) {
@@ -108,6 +140,8 @@ std::optional<ProgramOptions> ParseProgramOptions(int argc, char** argv) {
                 options.greeting.onRegistration = false;
             } else if (option == "--quiet") {
                 options.quiet = true;
+            } else if (option == "--help") {
+                options.help = true;
             } else {
                 valid = false;
             }

@@ -21,7 +21,12 @@ struct ProgramOptions {
     std::optional<uint32_t> exitAfterMs;
     QueryContent queryContent;
     bool quiet = false;
+    // --help: print kUsage and end.
+    bool help = false;
 };
+
+// The options with their defaults and the lines the input takes, as --help prints them.
+extern const char* const kUsage;
 
 // Nothing, after a line on the error stream, for an unknown option or a bad value.
 std::optional<ProgramOptions> ParseProgramOptions(int argc, char** argv);
