@@ -234,11 +234,11 @@ typedef struct LY_RECT {
 } LY_RECT;
 
 /**
- * What an asynchronous operation or a message handler is called with.
+ * What an asynchronous operation or a message handler is called with, on the thread that
+ * ::LY_SCHEDULINGMODE says.
  * @param hAsyncData the asynchronous data: its result (::lyGetAsyncDataResultCode) and content
  *        (::lyGetAsyncDataContent). It belongs to the library and is valid during the call only.
  * @param userParam the value given with the callback.
- * Which thread calls it is told at ::LY_SCHEDULINGMODE.
  */
 typedef void (*LY_ASYNCDATACALLBACK)(LY_CONSTHANDLE hAsyncData, void* userParam);
 

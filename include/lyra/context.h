@@ -161,9 +161,9 @@ typedef LY_ENUM(LY_MESSAGETYPE_) {
 
 /**
  * Called with each change of a context's connection state (not with the state at registration).
+ * It may enable the connection again, and disable it where it runs on an application thread.
  * @param state the new state.
  * @param userParam the value given at registration.
- * It may enable the connection again, and disable it where it runs on an application thread.
  */
 typedef void (*LY_CONNECTIONSTATECHANGEDCALLBACK)(LY_CONNECTIONSTATE state, void* userParam);
 

@@ -21,8 +21,10 @@
  *  tested; the empty path and a lone "." pass.
  *
  *  The library attaches no meaning to the paths it names below and checks no value's type (a reader
- *  of another type returns 16); which paths the engine holds, and what their values mean, is the
- *  engine's. As the engine keeps them, by their names:
+ *  of another type returns 16). Which paths hold a value, and what the values mean, is the engine's:
+ *  a path it holds nothing for comes back without content (::lyGetState returns 8) or as a bag
+ *  without that value (its readers return 8), so read every value as one that may be missing. By
+ *  their names, and with the reader each one's value calls for:
  *  @{ */
 
 /** The eye tracker's subtree: the paths below it. */
