@@ -99,11 +99,12 @@ typedef struct LY_THREADINGMODEL {
  * Where a context's callbacks run: message handlers (queries, events, notifications and the
  * state-changed handlers), completions of asynchronous operations, and connection-state handlers.
  *
- * Each context works five queues, each with a library thread of its own: the messages as they are
- * read from the pipe; responses (every completion) and messages without a serial number; numbered
- * messages (events, notifications), in their order; queries, where a query still waiting when a newer
- * one arrives is dropped for it; and connection states. Each queue hands its work, one job at a time,
- * to the scheduler, the reading of messages included (that job calls no application code):
+ * A library thread of each context rebuilds the messages as they are read and routes them, in every
+ * mode; they are then delivered through four queues, each worked by a library thread of its own:
+ * responses (every completion) and messages without a serial number; numbered messages (events,
+ * notifications), in their order; queries, where a query still waiting when a newer one arrives is
+ * dropped for it; and connection states. Each queue hands one delivery at a time to the scheduler as
+ * a job, so the scheduler's jobs are the application's callbacks and nothing else:
  * - ::LY_SCHEDULINGMODE_DIRECTCALL (the default): the queue's own thread runs the callback. Calls
  *   from one queue are serial (so one handler's calls never overlap), callbacks of different queues
  *   may run at the same time, and each runs on a library thread, where the operations that wait for
