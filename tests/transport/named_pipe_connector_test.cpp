@@ -118,13 +118,13 @@ TEST_F(ConnectorTest, LateMinorVersionAnswerOutlivesTheConnector) {
         EXPECT_FALSE(connector.QueryMinorVersion(minor));
     }
     // The answer arrives after the connector and the waiting frame are gone.
-    // Waiting out the whole call also lets the detached query end before the
-    // test process does, which it must not outlive.
-    Lyra::Platform::SleepMilliseconds(Lyra::LY_CONNECTOR_CALL_TIMEOUT_MS);
-    int minor = 0;
+    // The detached query reads it and leaves, before the test process ends,
+    // which it must not outlive.
+    ASSERT_TRUE(engine_.WaitForExchangesToEnd(kWaitMs));
     engine_.SetReply("GET_MINORVERSION", Reply::WithText("3"));
-    EXPECT_TRUE(Lyra::NamedPipeConnector(context_.get()).QueryMinorVersion(minor));
-    EXPECT_EQ(minor, 3);
+    std::shared_ptr<Lyra::IConnection> connection;
+    ASSERT_TRUE(ConnectOnce(connection));
+    EXPECT_TRUE(connection->Open());
 }
 
 TEST(ConnectorPipe, NameIsThePrefixAndTheSessionId) {

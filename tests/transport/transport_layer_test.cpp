@@ -155,20 +155,22 @@ INSTANTIATE_TEST_SUITE_P(Replies, UnusableReplyTest,
 TEST_F(TransportTest, UnansweredMinorVersionDelaysConnectByTheWait) {
     engine_.SetReply("GET_MINORVERSION", Reply::Held());
     ASSERT_TRUE(Connect());
+    // The unanswered call ends when the client gives it up.
+    ASSERT_TRUE(engine_.WaitForExchangesToEnd(kWaitMs));
     double versionAnswered = 0;
-    double asked = 0;
+    double givenUp = 0;
     double connected = 0;
     for (const LyraSim::ConnectorRequest& request : engine_.Requests()) {
         if (request.query == "GET_VERSION") versionAnswered = request.arrivedMs;
-        if (request.query == "GET_MINORVERSION") asked = request.arrivedMs;
+        if (request.query == "GET_MINORVERSION") givenUp = request.endedMs;
         if (request.query == "CONNECT") connected = request.arrivedMs;
     }
     // The wait began after the version's answer and before the question
     // reached the engine, which may take a while on a loaded machine.
     EXPECT_GE(connected - versionAnswered, Lyra::LY_MINOR_VERSION_WAIT_MS - 20);
-    // Had the connect waited for the unanswered call, the call's own time-out
-    // would lie between them; the widest margin that still tells the two apart.
-    EXPECT_LT(connected - asked, Lyra::LY_CONNECTOR_CALL_TIMEOUT_MS);
+    // The connect did not wait for the unanswered call: it came while the
+    // call was still open.
+    EXPECT_LT(connected, givenUp);
 }
 
 TEST_F(TransportTest, EngineRestartIsReportedAndReconnected) {

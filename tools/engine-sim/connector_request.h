@@ -14,8 +14,10 @@ struct ConnectorRequest {
     // The first String of the payload: "GET_VERSION", "CONNECT", ...
     std::string query;
     Bytes payload;
-    // The performance counter when the request had arrived.
+    // The performance counter when the request had arrived, and when its
+    // exchange ended (0 while it is in progress).
     double arrivedMs = 0;
+    double endedMs = 0;
 };
 
 // The fields of a "CONNECT" request in their order on the wire.

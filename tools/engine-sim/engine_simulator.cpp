@@ -111,6 +111,11 @@ bool EngineSimulator::WaitForRequests(const std::string& query, size_t count, ui
     });
 }
 
+bool EngineSimulator::WaitForExchangesToEnd(uint32_t timeoutMs) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return exchanges_.empty(); });
+}
+
 std::shared_ptr<SimConnection> EngineSimulator::WaitForConnection(size_t index, uint32_t timeoutMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     std::shared_ptr<SimConnection> connection;
@@ -151,25 +156,29 @@ void EngineSimulator::AcceptExchanges() {
 }
 
 void EngineSimulator::ServeExchange(PipeHandle pipe) {
+    std::optional<size_t> served;
     if (std::optional<Bytes> request = ReadRequest(pipe)) {
         Reply reply;
-        const std::optional<Bytes> answer = AnswerTo(*request, reply);
+        served.emplace();
+        const std::optional<Bytes> answer = AnswerTo(*request, reply, *served);
         if (answer) {
             Lyra::Platform::SleepMilliseconds(reply.delayMs);
             Lyra::Platform::WritePipe(pipe, answer->data(), static_cast<uint32_t>(answer->size()));
+            if (reply.delayMs != 0) WaitUntilClientLeaves(pipe);
         } else if (reply.kind == Reply::Kind::Hold) {
             WaitUntilClientLeaves(pipe);
         }
     }
-    Forget(pipe);
+    Forget(pipe, served);
     Lyra::Platform::ClosePipe(pipe);
 }
 
-// Records the request and makes the bytes of its answer; nothing for an
-// exchange that gets none.
-std::optional<Bytes> EngineSimulator::AnswerTo(const Bytes& request, Reply& reply) {
+// Records the request, at index, and makes the bytes of its answer; nothing
+// for an exchange that gets none.
+std::optional<Bytes> EngineSimulator::AnswerTo(const Bytes& request, Reply& reply, size_t& index) {
     const std::string query = QueryOf(request);
     std::unique_lock lock(mutex_);
+    index = requests_.size();
     requests_.push_back({query, request, Lyra::Platform::PerformanceCounterMilliseconds()});
     changed_.notify_all();
     const auto found = replies_.find(query);
@@ -200,9 +209,11 @@ std::optional<Bytes> EngineSimulator::AnswerTo(const Bytes& request, Reply& repl
     return std::nullopt;
 }
 
-void EngineSimulator::Forget(PipeHandle pipe) {
+void EngineSimulator::Forget(PipeHandle pipe, std::optional<size_t> served) {
     std::lock_guard lock(mutex_);
     exchanges_.erase(pipe);
+    if (served) requests_[*served].endedMs = Lyra::Platform::PerformanceCounterMilliseconds();
+    changed_.notify_all();
 }
 
 }  // namespace LyraSim

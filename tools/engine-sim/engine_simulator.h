@@ -40,7 +40,10 @@ struct Reply {
     Kind kind = Kind::Close;
     std::string text;
     Bytes raw;
-    // How long the engine takes before it answers.
+    // How long the engine takes before it answers. A late answer's exchange
+    // ends only once the client has left: the client may have stopped
+    // waiting for it, and whoever waits for the exchanges to end then knows
+    // that it is gone.
     uint32_t delayMs = 0;
 
     static Reply WithText(std::string text, uint32_t delayMs = 0) { return {Kind::Text, std::move(text), {}, delayMs}; }
@@ -77,6 +80,8 @@ public:
     std::vector<ConnectorRequest> Requests() const;
     size_t CountRequests(const std::string& query) const;
     bool WaitForRequests(const std::string& query, size_t count, uint32_t timeoutMs);
+    // Waits until no exchange on the connector pipe is in progress.
+    bool WaitForExchangesToEnd(uint32_t timeoutMs);
 
     // The connections in the order they were made; waits for the index-th
     // (from 0) to be opened by the client.
@@ -86,8 +91,9 @@ public:
 private:
     void AcceptExchanges();
     void ServeExchange(Lyra::Platform::PipeHandle pipe);
-    std::optional<Bytes> AnswerTo(const Bytes& request, Reply& reply);
-    void Forget(Lyra::Platform::PipeHandle pipe);
+    std::optional<Bytes> AnswerTo(const Bytes& request, Reply& reply, size_t& index);
+    // served: the index of the exchange's request, when it was read.
+    void Forget(Lyra::Platform::PipeHandle pipe, std::optional<size_t> served);
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;
