@@ -1,12 +1,19 @@
-// Every exported operation, called once per bad value of each parameter
-// while the others are well-formed: none may crash, each returns a result
-// code, and a handle the library never issued or has destroyed is refused.
+// Every exported operation, swept through the operation lists: called once
+// per bad value of each parameter while the others are well-formed (none may
+// crash, each returns a result code, and a handle the library never issued
+// or has destroyed is refused), without an environment, and on a library
+// thread.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <utility>
 
+#include "environment/thread.h"
 #include "objects/header_registry.h"
 #include "tests/api/bad_arguments.h"
 #include "tests/support/log_capture.h"
@@ -52,6 +59,14 @@ bool IsUnknownHandle(const T& value, const SweepArena& arena) {
         }
     }
     return IsReleasedHandle(value, arena);
+}
+
+void GiveBackHandlesHandedOut(SweepArena& arena) {
+    for (LY_HANDLE& handle : arena.handleOut) {
+        // Every handle written here carries a reference, the live object's
+        // own included (a command may hold itself as its data).
+        if (handle != LY_EMPTY_HANDLE) lyReleaseObject(&handle);
+    }
 }
 
 class Sweep {
@@ -100,11 +115,7 @@ private:
     }
 
     void GiveBackWhatWasHandedOut() {
-        for (LY_HANDLE& handle : arena_.handleOut) {
-            // Every handle written here carries a reference, the live object's
-            // own included (a command may hold itself as its data).
-            if (handle != LY_EMPTY_HANDLE) lyReleaseObject(&handle);
-        }
+        GiveBackHandlesHandedOut(arena_);
         // An operation that answers with an existing context hands out no
         // reference to it.
         if (arena_.contextOut != LY_EMPTY_HANDLE && arena_.contextOut != arena_.target && arena_.contextOut != owner) {
@@ -119,7 +130,7 @@ public:
     int calls = 0;
 };
 
-class BadArgumentSweep : public ::testing::Test {
+class LiveOperationSweep : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(environment.result, LY_RESULT_OK);
@@ -179,14 +190,153 @@ protected:
 
     ScopedEnvironment environment;
     SweepArena arena;
+    LY_HANDLE bag_ = LY_EMPTY_HANDLE;
 
 private:
     lyContext* owner_ = LY_EMPTY_HANDLE;
-    LY_HANDLE bag_ = LY_EMPTY_HANDLE;
     LY_HANDLE command_ = LY_EMPTY_HANDLE;
 };
 
-TEST_F(BadArgumentSweep, EveryOperationAnswersEveryBadArgumentWithAResult) { SweepEverything(); }
+TEST_F(LiveOperationSweep, EveryOperationAnswersEveryBadArgumentWithAResult) { SweepEverything(); }
+
+// Every operation of both lists but those skipped, called with the
+// arguments that `make` gives each parameter type: the result of each.
+template <class Make>
+std::map<std::string, LY_RESULT> CallEveryOperation(const Make& make, const std::set<std::string>& skipped = {}) {
+    std::map<std::string, LY_RESULT> results;
+    const auto call = [&](const std::string& name, auto operation) {
+        if (!skipped.count(name)) results[name] = make(operation);
+    };
+#define LY_OPERATION(Name, Parameters) call("ly" #Name, &ly##Name);
+#include "lyra/operations.h"
+#undef LY_OPERATION
+#define LY_CPP_OPERATION(Name, Parameters) call("Ly::" #Name, static_cast<Ly::Name##Hook>(&Ly::Name));
+#include "lyra/cpp_operations.h"
+#undef LY_CPP_OPERATION
+    return results;
+}
+
+// Empty handles, which every handle check refuses, and well-formed values
+// elsewhere: without an environment its check comes before every argument
+// check, and nothing is written through an out-parameter.
+struct ArgumentsWithoutEnvironment {
+    static constexpr int kSize = 5;
+
+    template <class... Args>
+    LY_RESULT operator()(LY_RESULT (*operation)(Args...)) const {
+        arena.Reset();
+        arena.size = kSize;
+        std::tuple<Stored<Args>...> arguments{Make<Stored<Args>>()...};
+        const LY_RESULT result = std::apply(operation, arguments);
+        untouched = untouched && arena.size == kSize && arena.contextOut == LY_EMPTY_HANDLE &&
+                    std::all_of(std::begin(arena.handleOut), std::end(arena.handleOut),
+                                [](LY_HANDLE handle) { return handle == LY_EMPTY_HANDLE; }) &&
+                    std::all_of(std::begin(arena.storage), std::end(arena.storage),
+                                [](unsigned char byte) { return byte == 0; });
+        return result;
+    }
+    template <class T>
+    T Make() const {
+        if constexpr (kIsHandle<T>) {
+            return T{};
+        } else {
+            return BadArguments<T>::Good(arena);
+        }
+    }
+    SweepArena& arena;
+    bool& untouched;
+};
+
+// The operations that answer without an environment, as they are meant to
+// tell the application about it or make it.
+const std::set<std::string> kWithoutEnvironment = {"lyInitializeLyra", "lyIsLyraInitialized", "lyEnableMonoCallbacks",
+                                                   "lyGetLyraAvailability"};
+
+TEST(OperationSweep, EveryOperationNeedingTheEnvironmentAnswers3WithoutIt) {
+    LY_BOOL initialized = LY_TRUE;
+    ASSERT_EQ(lyIsLyraInitialized(&initialized), LY_RESULT_OK);
+    ASSERT_EQ(initialized, LY_FALSE);
+    const DebugOutputCapture quiet;
+    SweepArena arena;
+    bool untouched = true;
+    const std::map<std::string, LY_RESULT> results = CallEveryOperation(
+        [&](auto operation) {
+            return ArgumentsWithoutEnvironment{arena, untouched}(operation);
+        },
+        kWithoutEnvironment);
+    for (const auto& [name, result] : results) EXPECT_EQ(result, LY_RESULT_ENVIRONMENTNOTINITIALIZED) << name;
+    EXPECT_TRUE(untouched) << "an out-parameter was written";
+    ASSERT_EQ(lyIsLyraInitialized(&initialized), LY_RESULT_OK);
+    EXPECT_EQ(initialized, LY_FALSE) << "an operation made an environment";
+}
+
+// The well-formed arguments of the bad-argument sweep, except that a handle
+// variable holds the live context: the operations that take one release it.
+struct WellFormedArguments {
+    template <class... Args>
+    LY_RESULT operator()(LY_RESULT (*operation)(Args...)) const {
+        arena.Reset();
+        std::tuple<Stored<Args>...> arguments{Make<Stored<Args>>()...};
+        const LY_RESULT result = std::apply(operation, arguments);
+        GiveBackHandlesHandedOut(arena);
+        return result;
+    }
+    template <class T>
+    T Make() const {
+        if constexpr (std::is_same_v<T, lyContext**>) {
+            held = arena.target;
+            return &held;
+        } else {
+            return BadArguments<T>::Good(arena);
+        }
+    }
+    SweepArena& arena;
+    lyContext*& held;
+};
+
+// The operations that wait for the library's threads (to end, or to leave
+// a handler, or for an answer that one of them delivers) refuse to run on
+// one of them, before they change anything; no other operation does.
+const std::set<std::string> kRefusedOnLibraryThreads = {
+    "lyReleaseContext",
+    "lyShutdownContext",
+    "lyDisableConnection",
+    "lyRegisterConnectionStateChangedHandler",
+    "Ly::RegisterConnectionStateChangedHandler",
+    "lyUnregisterConnectionStateChangedHandler",
+    "lyRegisterMessageHandler",
+    "Ly::RegisterMessageHandler",
+    "lyRegisterEventHandler",
+    "lyRegisterQueryHandler",
+    "lyUnregisterMessageHandler",
+    "lyUnregisterEventHandler",
+    "lyUnregisterQueryHandler",
+    "lyGetState",
+    "lyRegisterStateObserver",
+    "lyRegisterStateChangedHandler",
+    "Ly::RegisterStateChangedHandler",
+    "lyUnregisterStateChangedHandler",
+};
+
+TEST_F(LiveOperationSweep, OnlyTheOperationsThatWaitForLibraryThreadsRefuseThem) {
+    arena.object = bag_;
+    lyContext* held = LY_EMPTY_HANDLE;
+    std::map<std::string, LY_RESULT> results;
+    Lyra::Thread::Create([&] {
+        results = CallEveryOperation([&](auto operation) { return WellFormedArguments{arena, held}(operation); });
+    })->Join();
+    for (const auto& [name, result] : results) {
+        if (kRefusedOnLibraryThreads.count(name)) {
+            EXPECT_EQ(result, LY_RESULT_CALLEDFROMCALLBACKTHREAD) << name;
+        } else {
+            EXPECT_NE(result, LY_RESULT_CALLEDFROMCALLBACKTHREAD) << name;
+        }
+    }
+    EXPECT_EQ(environment.log.CountContaining("Function may not be called from an Lyra callback thread."),
+              static_cast<int>(kRefusedOnLibraryThreads.size()))
+        << "each refusal is logged once";
+    EXPECT_EQ(lySetContextParams(arena.target, bag_), LY_RESULT_OK) << "a refused call shut the context down";
+}
 
 }  // namespace
 }  // namespace LyraTest

@@ -226,13 +226,3 @@ TEST_F(ActionApiTest, WithoutAConnectionTheCallCompletesWithCancelled) {
     ASSERT_EQ(future.wait_for(std::chrono::seconds(5)), std::future_status::ready);
     EXPECT_EQ(future.get(), LY_RESULT_CANCELLED);
 }
-
-TEST_F(ActionApiTest, NeedsTheEnvironment) {
-    lyReleaseContext(&context_);
-    ASSERT_EQ(lyUninitializeLyra(), LY_RESULT_OK);
-    LY_HANDLE command = LY_EMPTY_HANDLE;
-    EXPECT_EQ(lyCreateActionCommand(nullptr, &command, LY_ACTIONTYPE_LOWEST), LY_RESULT_ENVIRONMENTNOTINITIALIZED);
-    EXPECT_EQ(lyEnableBuiltinKeys(nullptr, nullptr, nullptr, nullptr), LY_RESULT_ENVIRONMENTNOTINITIALIZED);
-    EXPECT_EQ(Ly::LaunchConfigurationTool(nullptr, LY_CONFIGURATIONTOOL_LOWEST, nullptr),
-              LY_RESULT_ENVIRONMENTNOTINITIALIZED);
-}

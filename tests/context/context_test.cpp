@@ -11,7 +11,6 @@
 #include "context/context.h"
 #include "environment/environment.h"
 #include "environment/event.h"
-#include "environment/thread.h"
 #include "objects/property.h"
 #include "objects/property_bag.h"
 #include "tests/support/job_thread.h"
@@ -203,22 +202,6 @@ TEST_F(ContextTest, UninitialiseRefusedUntilReleasedAndReleaseCountsOnce) {
     EXPECT_EQ(environmentRef->UseCount(), 0);
     environmentRef.reset();
     Release(held);
-}
-
-TEST_F(ContextTest, ReleaseAndShutdownRefusedOnLibraryThreads) {
-    lyContext* context = Create();
-    LY_RESULT shutdown = LY_RESULT_OK, release = LY_RESULT_OK;
-    auto thread = Lyra::Thread::Create([&] {
-        shutdown = lyShutdownContext(context, -1, LY_FALSE);
-        lyContext* copy = context;
-        release = lyReleaseContext(&copy);
-    });
-    thread->Join();
-    EXPECT_EQ(shutdown, LY_RESULT_CALLEDFROMCALLBACKTHREAD);
-    EXPECT_EQ(release, LY_RESULT_CALLEDFROMCALLBACKTHREAD);
-    EXPECT_EQ(
-        CountLines(environment.log, LY_LOGLEVEL_ERROR, "Function may not be called from an Lyra callback thread."), 2);
-    EXPECT_EQ(lyReleaseContext(&context), LY_RESULT_OK);
 }
 
 TEST_F(ContextTest, ParametersMergeAndFailCleanlyAfterShutdown) {

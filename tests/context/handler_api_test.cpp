@@ -6,7 +6,6 @@
 #include <condition_variable>
 #include <future>
 
-#include "environment/thread.h"
 #include "lyra/client.hpp"
 #include "objects/object_header.h"
 #include "tests/support/log_capture.h"
@@ -130,18 +129,4 @@ TEST_F(HandlerApiTest, QueryHandlerWithoutTargetAndDeadOptionsAreRefused) {
               LY_RESULT_INVALIDARGUMENT);
     EXPECT_EQ(ErrorLines("\"hContext\" when calling function: \"RegisterMessageHandler\""), 1);
     EXPECT_EQ(ErrorLines("\"hOptions\" when calling function: \"RegisterMessageHandler\""), 1);
-}
-
-TEST_F(HandlerApiTest, RegistrationAndDisableAreRefusedOnLibraryThreads) {
-    std::vector<LY_RESULT> results;
-    auto thread = Lyra::Thread::Create([&] {
-        int ticket = 0;
-        results.push_back(lyRegisterEventHandler(context_, &ticket, &Ignore, nullptr));
-        results.push_back(lyRegisterConnectionStateChangedHandler(
-            context_, &ticket, [](LY_CONNECTIONSTATE, void*) {}, nullptr));
-        results.push_back(lyUnregisterMessageHandler(context_, 5));
-        results.push_back(lyDisableConnection(context_));
-    });
-    thread->Join();
-    EXPECT_THAT(results, ::testing::Each(LY_RESULT_CALLEDFROMCALLBACKTHREAD));
 }

@@ -320,13 +320,6 @@ TEST_F(BehaviorApiTest, ThePointerIsCheckedBeforeTheBehavior) {
     ExpectRefused(refused);
 }
 
-TEST(BehaviorApiWithoutEnvironment, EveryOperationReportsTheMissingEnvironment) {
-    const DebugOutputCapture debugOutput;
-    for (const Operation& operation : AllOperations()) {
-        EXPECT_EQ(operation.call(LY_EMPTY_HANDLE, true), LY_RESULT_ENVIRONMENTNOTINITIALIZED) << operation.function;
-    }
-}
-
 // ---- events ----------------------------------------------------------------
 
 struct EventCase {

@@ -34,23 +34,6 @@ using ObjectApi = ObjectApiTest;
 
 }  // namespace
 
-TEST(ObjectApiWithoutEnvironment, EveryEntryPointAnswers3First) {
-    DebugOutputCapture quiet;
-    int size = 5;
-    EXPECT_EQ(lyReleaseObject(nullptr), LY_RESULT_ENVIRONMENTNOTINITIALIZED);
-    EXPECT_EQ(lyGetContext(nullptr, nullptr), LY_RESULT_ENVIRONMENTNOTINITIALIZED);
-    EXPECT_EQ(lyFormatObjectAsText(nullptr, nullptr, &size), LY_RESULT_ENVIRONMENTNOTINITIALIZED);
-    EXPECT_EQ(lyGetObjectType(nullptr, nullptr), LY_RESULT_ENVIRONMENTNOTINITIALIZED);
-    EXPECT_EQ(lyGetObjectTypeName(nullptr, nullptr, nullptr), LY_RESULT_ENVIRONMENTNOTINITIALIZED);
-    EXPECT_EQ(lyCreatePropertyBag(nullptr, nullptr, static_cast<LY_PROPERTYBAGTYPE>(0)),
-              LY_RESULT_ENVIRONMENTNOTINITIALIZED);
-    EXPECT_EQ(lyGetProperties(nullptr, nullptr, nullptr), LY_RESULT_ENVIRONMENTNOTINITIALIZED);
-    EXPECT_EQ(lyCopyProperties(nullptr, nullptr), LY_RESULT_ENVIRONMENTNOTINITIALIZED);
-    EXPECT_EQ(lySetPropertyValueAsBlob(nullptr, nullptr, 0), LY_RESULT_ENVIRONMENTNOTINITIALIZED);
-    EXPECT_EQ(lyGetPropertyValueAsString(nullptr, nullptr, &size), LY_RESULT_ENVIRONMENTNOTINITIALIZED);
-    EXPECT_EQ(size, 5);
-}
-
 TEST_F(ObjectApi, ChecksComeInOrderWithTheirTexts) {
     LY_HANDLE bag = MakeBag();
     lyProperty* property = AddProperty(bag, "p");
