@@ -155,6 +155,7 @@ typedef struct LY_EYEPOSITIONDATAEVENTPARAMS {
  * @param hBehavior the behavior.
  * @param[out] pBehaviorType receives its ::LY_BEHAVIORTYPE.
  * @return 2; 6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyGetBehaviorType(LY_CONSTHANDLE hBehavior, LY_BEHAVIORTYPE* pBehaviorType);
 
@@ -163,6 +164,7 @@ LY_API LY_RESULT lyGetBehaviorType(LY_CONSTHANDLE hBehavior, LY_BEHAVIORTYPE* pB
  * @param hBehavior an activatable behavior.
  * @param pParams the parameters, copied.
  * @return 2; 23 for another type; 6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lySetActivatableBehaviorParams(LY_HANDLE hBehavior, const LY_ACTIVATABLEPARAMS* pParams);
 
@@ -171,6 +173,7 @@ LY_API LY_RESULT lySetActivatableBehaviorParams(LY_HANDLE hBehavior, const LY_AC
  * @param hBehavior an activatable behavior.
  * @param[out] pParams receives them.
  * @return 2; 23 for another type; 8 when they were never set; 6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyGetActivatableBehaviorParams(LY_CONSTHANDLE hBehavior, LY_ACTIVATABLEPARAMS* pParams);
 
@@ -179,6 +182,7 @@ LY_API LY_RESULT lyGetActivatableBehaviorParams(LY_CONSTHANDLE hBehavior, LY_ACT
  * @param hBehavior an activatable behavior of an event.
  * @param[out] pEventType receives the kind, as the engine sent it.
  * @return 2; 23 for another type; 8 when the behavior carries no event; 6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyGetActivatableEventType(LY_CONSTHANDLE hBehavior, LY_ACTIVATABLEEVENTTYPE* pEventType);
 
@@ -188,6 +192,7 @@ LY_API LY_RESULT lyGetActivatableEventType(LY_CONSTHANDLE hBehavior, LY_ACTIVATA
  * @param[out] pEventParams receives the event.
  * @return 2; 8, quietly and without writing, for an event of another kind; 8 for a missing value;
  *         23 for another type; 6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyGetActivationFocusChangedEventParams(LY_CONSTHANDLE hBehavior,
                                                         LY_ACTIVATIONFOCUSCHANGEDEVENTPARAMS* pEventParams);
@@ -197,6 +202,7 @@ LY_API LY_RESULT lyGetActivationFocusChangedEventParams(LY_CONSTHANDLE hBehavior
  * @param hBehavior a gaze-aware behavior of an event.
  * @param[out] pEventParams receives the event.
  * @return 2; 8 for a missing value; 23 for another type; 6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyGetGazeAwareBehaviorEventParams(LY_CONSTHANDLE hBehavior, LY_GAZEAWAREEVENTPARAMS* pEventParams);
 
@@ -205,6 +211,7 @@ LY_API LY_RESULT lyGetGazeAwareBehaviorEventParams(LY_CONSTHANDLE hBehavior, LY_
  * @param hBehavior a pannable behavior.
  * @param pParams the parameters, copied.
  * @return 2; 23 for another type; 6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lySetPannableBehaviorParams(LY_HANDLE hBehavior, const LY_PANNABLEPARAMS* pParams);
 
@@ -213,6 +220,7 @@ LY_API LY_RESULT lySetPannableBehaviorParams(LY_HANDLE hBehavior, const LY_PANNA
  * @param hBehavior a pannable behavior.
  * @param[out] pParams receives them.
  * @return 2; 23 for another type; 8 when they were never set; 6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyGetPannableBehaviorParams(LY_CONSTHANDLE hBehavior, LY_PANNABLEPARAMS* pParams);
 
@@ -221,6 +229,7 @@ LY_API LY_RESULT lyGetPannableBehaviorParams(LY_CONSTHANDLE hBehavior, LY_PANNAB
  * @param hBehavior a pannable behavior of an event.
  * @param[out] pEventType receives the kind, as the engine sent it.
  * @return 2; 23 for another type; 8 when the behavior carries no event; 6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyGetPannableEventType(LY_CONSTHANDLE hBehavior, LY_PANNABLEEVENTTYPE* pEventType);
 
@@ -230,6 +239,7 @@ LY_API LY_RESULT lyGetPannableEventType(LY_CONSTHANDLE hBehavior, LY_PANNABLEEVE
  * @param[out] pEventParams receives the event.
  * @return 2; 8, quietly and without writing, for an event of another kind; 8 for a missing value;
  *         23 for another type; 6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyGetPannablePanEventParams(LY_CONSTHANDLE hBehavior, LY_PANNABLEPANEVENTPARAMS* pEventParams);
 
@@ -239,6 +249,7 @@ LY_API LY_RESULT lyGetPannablePanEventParams(LY_CONSTHANDLE hBehavior, LY_PANNAB
  * @param[out] pEventParams receives the event.
  * @return 2; 8, quietly and without writing, for an event of another kind; 8 for a missing value;
  *         23 for another type; 6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyGetPannableStepEventParams(LY_CONSTHANDLE hBehavior, LY_PANNABLESTEPEVENTPARAMS* pEventParams);
 
@@ -248,6 +259,7 @@ LY_API LY_RESULT lyGetPannableStepEventParams(LY_CONSTHANDLE hBehavior, LY_PANNA
  * @param[out] pEventParams receives the event.
  * @return 2; 8, quietly and without writing, for an event of another kind; 8 for a missing value;
  *         23 for another type; 6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyGetPannableHandsFreeEventParams(LY_CONSTHANDLE hBehavior,
                                                    LY_PANNABLEHANDSFREEEVENTPARAMS* pEventParams);
@@ -257,6 +269,7 @@ LY_API LY_RESULT lyGetPannableHandsFreeEventParams(LY_CONSTHANDLE hBehavior,
  * @param hBehavior a gaze-point-data behavior.
  * @param pParams the parameters, copied.
  * @return 2; 23 for another type (a gaze-aware behavior, say); 6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lySetGazePointDataBehaviorParams(LY_HANDLE hBehavior, const LY_GAZEPOINTDATAPARAMS* pParams);
 
@@ -265,6 +278,7 @@ LY_API LY_RESULT lySetGazePointDataBehaviorParams(LY_HANDLE hBehavior, const LY_
  * @param hBehavior a gaze-point-data behavior.
  * @param[out] pParams receives them.
  * @return 2; 23 for another type; 8 when they were never set; 6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyGetGazePointDataBehaviorParams(LY_CONSTHANDLE hBehavior, LY_GAZEPOINTDATAPARAMS* pParams);
 
@@ -273,6 +287,7 @@ LY_API LY_RESULT lyGetGazePointDataBehaviorParams(LY_CONSTHANDLE hBehavior, LY_G
  * @param hBehavior a gaze-aware behavior.
  * @param pParams the parameters, copied.
  * @return 2; 23 for another type; 6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lySetGazeAwareBehaviorParams(LY_HANDLE hBehavior, const LY_GAZEAWAREPARAMS* pParams);
 
@@ -281,6 +296,7 @@ LY_API LY_RESULT lySetGazeAwareBehaviorParams(LY_HANDLE hBehavior, const LY_GAZE
  * @param hBehavior a gaze-aware behavior.
  * @param[out] pParams receives them.
  * @return 2; 23 for another type; 8 when they were never set; 6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyGetGazeAwareBehaviorParams(LY_CONSTHANDLE hBehavior, LY_GAZEAWAREPARAMS* pParams);
 
@@ -289,6 +305,7 @@ LY_API LY_RESULT lyGetGazeAwareBehaviorParams(LY_CONSTHANDLE hBehavior, LY_GAZEA
  * @param hBehavior a fixation-data behavior.
  * @param pParams the parameters, copied.
  * @return 2; 23 for another type; 6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lySetFixationDataBehaviorParams(LY_HANDLE hBehavior, const LY_FIXATIONDATAPARAMS* pParams);
 
@@ -297,6 +314,7 @@ LY_API LY_RESULT lySetFixationDataBehaviorParams(LY_HANDLE hBehavior, const LY_F
  * @param hBehavior a fixation-data behavior.
  * @param[out] pParams receives them.
  * @return 2; 23 for another type; 8 when they were never set; 6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyGetFixationDataBehaviorParams(LY_CONSTHANDLE hBehavior, LY_FIXATIONDATAPARAMS* pParams);
 
@@ -305,6 +323,7 @@ LY_API LY_RESULT lyGetFixationDataBehaviorParams(LY_CONSTHANDLE hBehavior, LY_FI
  * @param hBehavior a fixation-data behavior of an event.
  * @param[out] pEventParams receives the event.
  * @return 2; 8 for a missing value; 23 for another type; 6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyGetFixationDataEventParams(LY_CONSTHANDLE hBehavior, LY_FIXATIONDATAEVENTPARAMS* pEventParams);
 
@@ -313,6 +332,7 @@ LY_API LY_RESULT lyGetFixationDataEventParams(LY_CONSTHANDLE hBehavior, LY_FIXAT
  * @param hBehavior a gaze-point-data behavior of an event.
  * @param[out] pEventParams receives the event.
  * @return 2; 8 for a missing value; 23 for another type; 6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyGetGazePointDataEventParams(LY_CONSTHANDLE hBehavior, LY_GAZEPOINTDATAEVENTPARAMS* pEventParams);
 
@@ -323,6 +343,7 @@ LY_API LY_RESULT lyGetGazePointDataEventParams(LY_CONSTHANDLE hBehavior, LY_GAZE
  * @param[out] pEventParams receives the event.
  * @return 2; 8 for a missing value (a seen eye without its position included); 23 for another type;
  *         6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyGetEyePositionDataEventParams(LY_CONSTHANDLE hBehavior, LY_EYEPOSITIONDATAEVENTPARAMS* pEventParams);
 
@@ -332,6 +353,7 @@ LY_API LY_RESULT lyGetEyePositionDataEventParams(LY_CONSTHANDLE hBehavior, LY_EY
  * @param hBehavior a behavior of an event.
  * @param[out] pTimestamp receives it, on the engine's clock.
  * @return 2; 8 when the behavior has none; 16 when it is not a real; 6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyGetBehaviorEventTimestamp(LY_CONSTHANDLE hBehavior, double* pTimestamp);
 

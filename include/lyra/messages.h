@@ -23,6 +23,7 @@
  * @param[out] phBounds must hold ::LY_EMPTY_HANDLE; receives the bounds, with a reference; read them
  *             with ::lyGetRectangularBoundsData.
  * @return 2; 8, quietly, when the query has none; 6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyGetQueryBounds(LY_CONSTHANDLE hQuery, LY_HANDLE* phBounds);
 
@@ -31,6 +32,7 @@ LY_API LY_RESULT lyGetQueryBounds(LY_CONSTHANDLE hQuery, LY_HANDLE* phBounds);
  * @param hQuery the query.
  * @param[out] pWindowIdsCount receives the count.
  * @return 2; 6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyGetQueryWindowIdCount(LY_CONSTHANDLE hQuery, int* pWindowIdsCount);
 
@@ -42,6 +44,7 @@ LY_API LY_RESULT lyGetQueryWindowIdCount(LY_CONSTHANDLE hQuery, int* pWindowIdsC
  * @param[in,out] pWindowIdSize the buffer's size; receives the size needed, NUL included.
  * @return 2; 9 when the buffer is too small; 8 for an index past the last; 6 for a bad argument, a
  *         negative index included.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyGetQueryWindowId(LY_CONSTHANDLE hQuery, int windowIdIndex, char* pWindowId, int* pWindowIdSize);
 
@@ -61,6 +64,7 @@ LY_API LY_RESULT lyGetQueryWindowId(LY_CONSTHANDLE hQuery, int windowIdIndex, ch
  * @param[out] pInteractorId the buffer (see @ref sizes); may be NULL to ask for the size.
  * @param[in,out] pInteractorIdSize the buffer's size; receives the size needed, NUL included.
  * @return 2; 9 when the buffer is too small; 6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyGetEventInteractorId(LY_CONSTHANDLE hEvent, char* pInteractorId, int* pInteractorIdSize);
 
@@ -70,6 +74,7 @@ LY_API LY_RESULT lyGetEventInteractorId(LY_CONSTHANDLE hEvent, char* pInteractor
  * @param[out] phBehavior must hold ::LY_EMPTY_HANDLE; receives the behavior, with a reference.
  * @param behaviorType its type, 1 to 10000002.
  * @return 2; 8, quietly, when the event has no behavior of that type; 6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyGetEventBehavior(LY_CONSTHANDLE hEvent, LY_HANDLE* phBehavior, LY_BEHAVIORTYPE behaviorType);
 
@@ -80,6 +85,7 @@ LY_API LY_RESULT lyGetEventBehavior(LY_CONSTHANDLE hEvent, LY_HANDLE* phBehavior
  *             NULL to ask for the count.
  * @param[in,out] pBehaviorsSize the array's length; receives the count.
  * @return 2; 9 when the array is too small (no handle written); 6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyGetEventBehaviors(LY_CONSTHANDLE hEvent, LY_HANDLE* phBehaviors, int* pBehaviorsSize);
 
@@ -103,6 +109,7 @@ typedef LY_ENUM(LY_NOTIFICATIONTYPE_) {
  * @param hNotification the notification.
  * @param[out] pNotificationType receives it, as the engine sent it.
  * @return 2; 16 when the engine sent no integer kind; 6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyGetNotificationType(LY_CONSTHANDLE hNotification, LY_NOTIFICATIONTYPE* pNotificationType);
 
@@ -112,6 +119,7 @@ LY_API LY_RESULT lyGetNotificationType(LY_CONSTHANDLE hNotification, LY_NOTIFICA
  * @param hNotification the notification.
  * @param[out] phObject must hold ::LY_EMPTY_HANDLE; receives the data, with a reference.
  * @return 2; 8, quietly, when it arrived without data; 6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyGetNotificationData(LY_CONSTHANDLE hNotification, LY_HANDLE* phObject);
 
@@ -156,6 +164,7 @@ typedef LY_ENUM(LY_REQUESTTYPE_) {
  * @param[out] phCommand must hold ::LY_EMPTY_HANDLE; receives the command, with a reference.
  * @param commandType 1 to 14 (values ::LY_COMMANDTYPE does not name are sent as they are).
  * @return 2; 6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyCreateCommand(lyContext* hContext, LY_HANDLE* phCommand, LY_COMMANDTYPE commandType);
 
@@ -164,6 +173,7 @@ LY_API LY_RESULT lyCreateCommand(lyContext* hContext, LY_HANDLE* phCommand, LY_C
  * @param hCommand the command.
  * @param[out] pCommandType receives it.
  * @return 2; 6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyGetCommandType(LY_CONSTHANDLE hCommand, LY_COMMANDTYPE* pCommandType);
 
@@ -173,6 +183,7 @@ LY_API LY_RESULT lyGetCommandType(LY_CONSTHANDLE hCommand, LY_COMMANDTYPE* pComm
  * @param hCommand the command.
  * @param hObject any interaction object, usually a property bag.
  * @return 2; 6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lySetCommandData(LY_HANDLE hCommand, LY_HANDLE hObject);
 
@@ -181,6 +192,7 @@ LY_API LY_RESULT lySetCommandData(LY_HANDLE hCommand, LY_HANDLE hObject);
  * @param hCommand the command.
  * @param[out] phObject must hold ::LY_EMPTY_HANDLE; receives the data, with a reference.
  * @return 2; 8, quietly, when it has none; 6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyGetCommandData(LY_CONSTHANDLE hCommand, LY_HANDLE* phObject);
 
@@ -192,6 +204,7 @@ LY_API LY_RESULT lyGetCommandData(LY_CONSTHANDLE hCommand, LY_HANDLE* phObject);
  * @param userParam passed back to it.
  * @return 2 once the command is on its way (a command that cannot be sent is reported to the
  *         callback, not here); 6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyExecuteCommandAsync(LY_HANDLE hCommand, LY_ASYNCDATACALLBACK callback, void* userParam);
 
@@ -225,6 +238,7 @@ typedef LY_ENUM(LY_CONFIGURATIONTOOL_) {
  * @param[out] phCommand must hold ::LY_EMPTY_HANDLE; receives the command, with a reference.
  * @param actionType ::LY_ACTIONTYPE_LOWEST to ::LY_ACTIONTYPE_HIGHEST.
  * @return 2; 6 for a bad argument; a failing step's result.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyCreateActionCommand(lyContext* hContext, LY_HANDLE* phCommand, LY_ACTIONTYPE actionType);
 
@@ -235,6 +249,7 @@ LY_API LY_RESULT lyCreateActionCommand(lyContext* hContext, LY_HANDLE* phCommand
  * @param callback called once with the engine's answer or 28; may be NULL.
  * @param userParam passed back to it.
  * @return 2 once sent; 6 for a bad argument; a failing step's result.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyEnableBuiltinKeys(lyContext* hContext, const char* windowId, LY_ASYNCDATACALLBACK callback,
                                      void* userParam);
@@ -246,6 +261,7 @@ LY_API LY_RESULT lyEnableBuiltinKeys(lyContext* hContext, const char* windowId, 
  * @param callback called once with the engine's answer or 28; may be NULL.
  * @param userParam passed back to it.
  * @return 2 once sent; 6 for a bad argument; a failing step's result.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyDisableBuiltinKeys(lyContext* hContext, const char* windowId, LY_ASYNCDATACALLBACK callback,
                                       void* userParam);
@@ -258,6 +274,7 @@ LY_API LY_RESULT lyDisableBuiltinKeys(lyContext* hContext, const char* windowId,
  * @param userParam passed back to it.
  * @return 2 once sent; 6 for a bad argument (the value is reported as "ConfigurationTool"); a failing
  *         step's result.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyLaunchConfigurationTool(lyContext* hContext, LY_CONFIGURATIONTOOL value,
                                            LY_ASYNCDATACALLBACK callback, void* userParam);

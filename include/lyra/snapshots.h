@@ -37,6 +37,7 @@ typedef LY_ENUM(LY_BOUNDSTYPE_) {
  * @param hContext the context.
  * @param[out] phSnapshot must hold ::LY_EMPTY_HANDLE; receives the snapshot, with a reference (::lyReleaseObject).
  * @return 2; 6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyCreateSnapshot(lyContext* hContext, LY_HANDLE* phSnapshot);
 
@@ -45,6 +46,7 @@ LY_API LY_RESULT lyCreateSnapshot(lyContext* hContext, LY_HANDLE* phSnapshot);
  * @param hQuery the query.
  * @param[out] phSnapshot must hold ::LY_EMPTY_HANDLE; receives the snapshot, with a reference.
  * @return 2; 8 when the query has no bounds; 6 for a bad argument; a failing step's result.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyCreateSnapshotWithQueryBounds(LY_CONSTHANDLE hQuery, LY_HANDLE* phSnapshot);
 
@@ -54,6 +56,7 @@ LY_API LY_RESULT lyCreateSnapshotWithQueryBounds(LY_CONSTHANDLE hQuery, LY_HANDL
  * @param hQuery the query (the content of a query handler's asynchronous data).
  * @param[out] phSnapshot must hold ::LY_EMPTY_HANDLE; receives the snapshot, with a reference.
  * @return 2; 8 when the query has no bounds; 6 for a bad argument; a failing step's result.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyCreateSnapshotForQuery(LY_CONSTHANDLE hQuery, LY_HANDLE* phSnapshot);
 
@@ -68,6 +71,7 @@ LY_API LY_RESULT lyCreateSnapshotForQuery(LY_CONSTHANDLE hQuery, LY_HANDLE* phSn
  * @param userParam passed back to it.
  * @return 2 once the command is on its way (the engine's answer comes to the callback); 6 for a bad
  *         argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyCommitSnapshotAsync(LY_HANDLE hSnapshot, LY_ASYNCDATACALLBACK callback, void* userParam);
 
@@ -81,6 +85,7 @@ LY_API LY_RESULT lyCommitSnapshotAsync(LY_HANDLE hSnapshot, LY_ASYNCDATACALLBACK
  * @param windowId non-empty: the window it lies in, as the query names windows.
  * @return 2; ::LY_RESULT_DUPLICATEINTERACTOR (13) when the snapshot has an interactor of that id;
  *         6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyCreateInteractor(LY_HANDLE hSnapshot, LY_HANDLE* phInteractor, const char* interactorId,
                                     const char* parentId, const char* windowId);
@@ -95,6 +100,7 @@ LY_API LY_RESULT lyCreateInteractor(LY_HANDLE hSnapshot, LY_HANDLE* phInteractor
  * @param parentId non-empty: the parent interactor's id, or "_RootId".
  * @param windowId non-empty: the window.
  * @return 2; 13 for a duplicate id; 6 for a bad argument, a width or height not above 0 included.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyCreateRectangularInteractor(LY_HANDLE hSnapshot, LY_HANDLE* phInteractor,
                                                const char* interactorId, LY_RECT* pBounds, const char* parentId,
@@ -105,6 +111,7 @@ LY_API LY_RESULT lyCreateRectangularInteractor(LY_HANDLE hSnapshot, LY_HANDLE* p
  * @param hSnapshot the snapshot.
  * @param interactorId non-empty; an id the snapshot does not hold changes nothing.
  * @return 2, also when there was no such interactor; 6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyRemoveInteractor(LY_HANDLE hSnapshot, const char* interactorId);
 
@@ -116,6 +123,7 @@ LY_API LY_RESULT lyRemoveInteractor(LY_HANDLE hSnapshot, const char* interactorI
  * @param boundsType ::LY_BOUNDSTYPE_RECTANGULAR, or ::LY_BOUNDSTYPE_NONE for no region.
  * @return 2; ::LY_RESULT_DUPLICATEBOUNDS (11) when the snapshot has bounds (delete them first);
  *         6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyCreateSnapshotBounds(LY_HANDLE hSnapshot, LY_HANDLE* phBounds, LY_BOUNDSTYPE boundsType);
 
@@ -123,6 +131,7 @@ LY_API LY_RESULT lyCreateSnapshotBounds(LY_HANDLE hSnapshot, LY_HANDLE* phBounds
  * Removes a snapshot's bounds. A handle of them that the application holds stays valid.
  * @param hSnapshot the snapshot.
  * @return 2; 8 when it has none; 6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyDeleteSnapshotBounds(LY_HANDLE hSnapshot);
 
@@ -131,6 +140,7 @@ LY_API LY_RESULT lyDeleteSnapshotBounds(LY_HANDLE hSnapshot);
  * @param hSnapshot the snapshot.
  * @param[out] phBounds must hold ::LY_EMPTY_HANDLE; receives the bounds, with a reference.
  * @return 2; 8, quietly, when it has none; 6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyGetSnapshotBounds(LY_CONSTHANDLE hSnapshot, LY_HANDLE* phBounds);
 
@@ -139,6 +149,7 @@ LY_API LY_RESULT lyGetSnapshotBounds(LY_CONSTHANDLE hSnapshot, LY_HANDLE* phBoun
  * @param hSnapshot the snapshot.
  * @param[out] pWindowIdsCount receives the count.
  * @return 2; 6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyGetSnapshotWindowIdCount(LY_CONSTHANDLE hSnapshot, int* pWindowIdsCount);
 
@@ -150,6 +161,7 @@ LY_API LY_RESULT lyGetSnapshotWindowIdCount(LY_CONSTHANDLE hSnapshot, int* pWind
  * @param[in,out] pWindowIdSize the buffer's size; receives the size needed, NUL included.
  * @return 2; 9 when the buffer is too small; 8 for an index past the last; 6 for a bad argument, a
  *         negative index included.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyGetSnapshotWindowId(LY_CONSTHANDLE hSnapshot, int windowIdIndex, char* pWindowId,
                                        int* pWindowIdSize);
@@ -160,6 +172,7 @@ LY_API LY_RESULT lyGetSnapshotWindowId(LY_CONSTHANDLE hSnapshot, int windowIdInd
  * @param hSnapshot the snapshot.
  * @param windowId non-empty.
  * @return 2; 6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyAddSnapshotWindowId(LY_HANDLE hSnapshot, const char* windowId);
 
@@ -170,6 +183,7 @@ LY_API LY_RESULT lyAddSnapshotWindowId(LY_HANDLE hSnapshot, const char* windowId
  *             (::lyReleaseObject); may be NULL to ask for the count.
  * @param[in,out] pInteractorsSize the array's length; receives the count.
  * @return 2; 9 when the array is too small (no handle written); 6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyGetInteractors(LY_CONSTHANDLE hSnapshot, LY_HANDLE* phInteractors, int* pInteractorsSize);
 
@@ -184,6 +198,7 @@ LY_API LY_RESULT lyGetInteractors(LY_CONSTHANDLE hSnapshot, LY_HANDLE* phInterac
  * @param[out] phInteractor must hold ::LY_EMPTY_HANDLE; receives the interactor, with a reference.
  * @return 2; 6 for a bad argument (a NULL pointer is reported as "hSnapshot" or "hInteractor");
  *         a failing step's result, with both out-parameters left empty.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyCreateGlobalInteractorSnapshot(lyContext* hContext, const char* interactorId,
                                                   LY_HANDLE* phSnapshot, LY_HANDLE* phInteractor);
@@ -203,6 +218,7 @@ LY_API LY_RESULT lyCreateGlobalInteractorSnapshot(lyContext* hContext, const cha
  * @param[out] pInteractorId the buffer (see @ref sizes); may be NULL to ask for the size.
  * @param[in,out] pInteractorIdSize the buffer's size; receives the size needed, NUL included.
  * @return 2; 9 when the buffer is too small; 6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyGetInteractorId(LY_CONSTHANDLE hInteractor, char* pInteractorId, int* pInteractorIdSize);
 
@@ -212,6 +228,7 @@ LY_API LY_RESULT lyGetInteractorId(LY_CONSTHANDLE hInteractor, char* pInteractor
  * @param[out] pInteractorParentId the buffer (see @ref sizes); may be NULL to ask for the size.
  * @param[in,out] pInteractorParentIdSize the buffer's size; receives the size needed, NUL included.
  * @return 2; 9 when the buffer is too small; 6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyGetInteractorParentId(LY_CONSTHANDLE hInteractor, char* pInteractorParentId,
                                          int* pInteractorParentIdSize);
@@ -222,6 +239,7 @@ LY_API LY_RESULT lyGetInteractorParentId(LY_CONSTHANDLE hInteractor, char* pInte
  * @param[out] pInteractorWindowId the buffer (see @ref sizes); may be NULL to ask for the size.
  * @param[in,out] pInteractorWindowIdSize the buffer's size; receives the size needed, NUL included.
  * @return 2; 9 when the buffer is too small; 6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyGetInteractorWindowId(LY_CONSTHANDLE hInteractor, char* pInteractorWindowId,
                                          int* pInteractorWindowIdSize);
@@ -231,6 +249,7 @@ LY_API LY_RESULT lyGetInteractorWindowId(LY_CONSTHANDLE hInteractor, char* pInte
  * @param hInteractor the interactor.
  * @param z 0 or more (0 when never set).
  * @return 2; 6 for a bad argument, a negative or NaN Z included.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lySetInteractorZ(LY_HANDLE hInteractor, double z);
 
@@ -239,6 +258,7 @@ LY_API LY_RESULT lySetInteractorZ(LY_HANDLE hInteractor, double z);
  * @param hInteractor the interactor.
  * @param[out] pZ receives it.
  * @return 2; 6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyGetInteractorZ(LY_CONSTHANDLE hInteractor, double* pZ);
 
@@ -247,6 +267,7 @@ LY_API LY_RESULT lyGetInteractorZ(LY_CONSTHANDLE hInteractor, double* pZ);
  * @param hInteractor the interactor.
  * @param enabled ::LY_TRUE (the start) or ::LY_FALSE.
  * @return 2; 6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lySetInteractorEnabled(LY_HANDLE hInteractor, LY_BOOL enabled);
 
@@ -255,6 +276,7 @@ LY_API LY_RESULT lySetInteractorEnabled(LY_HANDLE hInteractor, LY_BOOL enabled);
  * @param hInteractor the interactor.
  * @param[out] pEnabled receives 1 or 0.
  * @return 2; 6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyGetInteractorEnabled(LY_CONSTHANDLE hInteractor, LY_BOOL* pEnabled);
 
@@ -263,6 +285,7 @@ LY_API LY_RESULT lyGetInteractorEnabled(LY_CONSTHANDLE hInteractor, LY_BOOL* pEn
  * @param hInteractor the interactor.
  * @param deleted ::LY_TRUE or ::LY_FALSE (the start).
  * @return 2; 6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lySetInteractorDeleted(LY_HANDLE hInteractor, LY_BOOL deleted);
 
@@ -271,6 +294,7 @@ LY_API LY_RESULT lySetInteractorDeleted(LY_HANDLE hInteractor, LY_BOOL deleted);
  * @param hInteractor the interactor.
  * @param[out] pDeleted receives 1 or 0.
  * @return 2; 6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyGetInteractorDeleted(LY_CONSTHANDLE hInteractor, LY_BOOL* pDeleted);
 
@@ -281,6 +305,7 @@ LY_API LY_RESULT lyGetInteractorDeleted(LY_CONSTHANDLE hInteractor, LY_BOOL* pDe
  *             rectangle with ::lySetRectangularBoundsData.
  * @param boundsType ::LY_BOUNDSTYPE_RECTANGULAR, or ::LY_BOUNDSTYPE_NONE.
  * @return 2; 6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyCreateInteractorBounds(LY_HANDLE hInteractor, LY_HANDLE* phBounds, LY_BOUNDSTYPE boundsType);
 
@@ -288,6 +313,7 @@ LY_API LY_RESULT lyCreateInteractorBounds(LY_HANDLE hInteractor, LY_HANDLE* phBo
  * Removes an interactor's bounds. A handle of them that the application holds stays valid.
  * @param hInteractor the interactor.
  * @return 2; 8 when it has none; 6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyDeleteInteractorBounds(LY_HANDLE hInteractor);
 
@@ -296,6 +322,7 @@ LY_API LY_RESULT lyDeleteInteractorBounds(LY_HANDLE hInteractor);
  * @param hInteractor the interactor.
  * @param[out] phBounds must hold ::LY_EMPTY_HANDLE; receives the bounds, with a reference.
  * @return 2; 8, quietly, when it has none; 6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyGetInteractorBounds(LY_CONSTHANDLE hInteractor, LY_HANDLE* phBounds);
 
@@ -315,6 +342,7 @@ LY_API LY_RESULT lyGetInteractorBounds(LY_CONSTHANDLE hInteractor, LY_HANDLE* ph
  * @param hBounds the bounds.
  * @param[out] pBoundsType receives the ::LY_BOUNDSTYPE.
  * @return 2; 6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyGetBoundsType(LY_CONSTHANDLE hBounds, LY_BOUNDSTYPE* pBoundsType);
 
@@ -328,6 +356,7 @@ LY_API LY_RESULT lyGetBoundsType(LY_CONSTHANDLE hBounds, LY_BOUNDSTYPE* pBoundsT
  * @param height above 0.
  * @return 2; 22 for bounds of another type; 6 for a bad argument, a width or height not above 0 (or
  *         NaN) included.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lySetRectangularBoundsData(LY_HANDLE hBounds, double x, double y, double width, double height);
 
@@ -336,6 +365,7 @@ LY_API LY_RESULT lySetRectangularBoundsData(LY_HANDLE hBounds, double x, double 
  * @param hBounds rectangular bounds.
  * @param pRect the rectangle; its width and height must be above 0.
  * @return as ::lySetRectangularBoundsData; 6 for a NULL rectangle.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lySetRectangularBoundsDataRect(LY_HANDLE hBounds, const LY_RECT* pRect);
 
@@ -349,6 +379,7 @@ LY_API LY_RESULT lySetRectangularBoundsDataRect(LY_HANDLE hBounds, const LY_RECT
  * @param[out] pHeight receives the height.
  * @return 2; 22 for bounds of another type; 8 when no rectangle was set (or a value is missing);
  *         6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyGetRectangularBoundsData(LY_CONSTHANDLE hBounds, double* pX, double* pY, double* pWidth,
                                             double* pHeight);
@@ -358,6 +389,7 @@ LY_API LY_RESULT lyGetRectangularBoundsData(LY_CONSTHANDLE hBounds, double* pX, 
  * @param hBounds rectangular bounds.
  * @param[out] pRect receives the rectangle.
  * @return as ::lyGetRectangularBoundsData.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyGetRectangularBoundsDataRect(LY_CONSTHANDLE hBounds, LY_RECT* pRect);
 
@@ -371,6 +403,7 @@ LY_API LY_RESULT lyGetRectangularBoundsDataRect(LY_CONSTHANDLE hBounds, LY_RECT*
  * @param height its height.
  * @param[out] pIntersects receives 1 when they overlap, else 0.
  * @return 2; 22 for bounds of another type; 8 when no rectangle was set; 6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyBoundsIntersect(LY_CONSTHANDLE hBounds, double x, double y, double width, double height,
                                    LY_BOOL* pIntersects);
@@ -381,6 +414,7 @@ LY_API LY_RESULT lyBoundsIntersect(LY_CONSTHANDLE hBounds, double x, double y, d
  * @param pRect the rectangle.
  * @param[out] pIntersects receives 1 when they overlap, else 0.
  * @return as ::lyBoundsIntersect.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyBoundsIntersectRect(LY_CONSTHANDLE hBounds, const LY_RECT* pRect, LY_BOOL* pIntersects);
 
@@ -409,6 +443,7 @@ typedef LY_ENUM(LY_MASKTYPE_) {
  * @param pData columnCount × rowCount bytes, one per cell, copied.
  * @return 2; ::LY_RESULT_MASKTOOLARGE (30), quietly, for more than 65536 cells (also where the count
  *         would wrap in 32 bits); 6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyCreateMask(LY_HANDLE hInteractor, LY_HANDLE* phMask, LY_MASKTYPE maskType, int columnCount,
                               int rowCount, const unsigned char* pData);
@@ -417,6 +452,7 @@ LY_API LY_RESULT lyCreateMask(LY_HANDLE hInteractor, LY_HANDLE* phMask, LY_MASKT
  * Removes an interactor's mask; its mask bounds stay.
  * @param hInteractor the interactor.
  * @return 2, also when it had none; 6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyRemoveMask(LY_HANDLE hInteractor);
 
@@ -425,6 +461,7 @@ LY_API LY_RESULT lyRemoveMask(LY_HANDLE hInteractor);
  * @param hInteractor the interactor.
  * @param[out] phMask must hold ::LY_EMPTY_HANDLE; receives the mask, with a reference.
  * @return 2; 8, quietly, when it has none; 6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyGetMask(LY_CONSTHANDLE hInteractor, LY_HANDLE* phMask);
 
@@ -437,6 +474,7 @@ LY_API LY_RESULT lyGetMask(LY_CONSTHANDLE hInteractor, LY_HANDLE* phMask);
  * @param[out] pData the buffer for the cells; may be NULL.
  * @param[in,out] pDataSize the buffer's size in bytes; receives the cell count; may be NULL.
  * @return 2; 9 when the buffer is too small; 6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyGetMaskData(LY_CONSTHANDLE hMask, int* pColumnCount, int* pRowCount, unsigned char* pData,
                                int* pDataSize);
@@ -446,6 +484,7 @@ LY_API LY_RESULT lyGetMaskData(LY_CONSTHANDLE hMask, int* pColumnCount, int* pRo
  * @param hInteractor the interactor.
  * @param pBounds the rectangle, copied.
  * @return 2; 6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lySetMaskBounds(LY_HANDLE hInteractor, const LY_RECT* pBounds);
 
@@ -453,6 +492,7 @@ LY_API LY_RESULT lySetMaskBounds(LY_HANDLE hInteractor, const LY_RECT* pBounds);
  * Removes an interactor's mask bounds.
  * @param hInteractor the interactor.
  * @return 2, also when it had none; 6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyClearMaskBounds(LY_HANDLE hInteractor);
 
@@ -461,6 +501,7 @@ LY_API LY_RESULT lyClearMaskBounds(LY_HANDLE hInteractor);
  * @param hInteractor the interactor.
  * @param[out] pBounds receives the rectangle; untouched on failure.
  * @return 2; 8, quietly, when it has none; 6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyGetMaskBounds(LY_CONSTHANDLE hInteractor, LY_RECT* pBounds);
 
@@ -482,6 +523,7 @@ LY_API LY_RESULT lyGetMaskBounds(LY_CONSTHANDLE hInteractor, LY_RECT* pBounds);
  * @param[out] phBehavior must hold ::LY_EMPTY_HANDLE; receives the behavior, with a reference.
  * @param behaviorType its type.
  * @return 2; ::LY_RESULT_DUPLICATEBEHAVIOR (12) when the interactor has one of that type; 6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyCreateInteractorBehavior(LY_HANDLE hInteractor, LY_HANDLE* phBehavior, LY_BEHAVIORTYPE behaviorType);
 
@@ -490,6 +532,7 @@ LY_API LY_RESULT lyCreateInteractorBehavior(LY_HANDLE hInteractor, LY_HANDLE* ph
  * @param hInteractor the interactor.
  * @param behaviorType its type.
  * @return 2; 8 when it has none of that type; 6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyRemoveInteractorBehavior(LY_HANDLE hInteractor, LY_BEHAVIORTYPE behaviorType);
 
@@ -499,6 +542,7 @@ LY_API LY_RESULT lyRemoveInteractorBehavior(LY_HANDLE hInteractor, LY_BEHAVIORTY
  * @param[out] phBehavior must hold ::LY_EMPTY_HANDLE; receives the behavior, with a reference.
  * @param behaviorType its type.
  * @return 2; 8, quietly, when it has none of that type; 6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyGetInteractorBehavior(LY_CONSTHANDLE hInteractor, LY_HANDLE* phBehavior,
                                          LY_BEHAVIORTYPE behaviorType);
@@ -510,6 +554,7 @@ LY_API LY_RESULT lyGetInteractorBehavior(LY_CONSTHANDLE hInteractor, LY_HANDLE* 
  *             NULL to ask for the count.
  * @param[in,out] pBehaviorsSize the array's length; receives the count.
  * @return 2; 9 when the array is too small (no handle written); 6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyGetInteractorBehaviors(LY_CONSTHANDLE hInteractor, LY_HANDLE* phBehaviors, int* pBehaviorsSize);
 
@@ -518,6 +563,7 @@ LY_API LY_RESULT lyGetInteractorBehaviors(LY_CONSTHANDLE hInteractor, LY_HANDLE*
  * @param hInteractor the interactor.
  * @param pParams the parameters, copied.
  * @return 2; 12 when the interactor has an activatable behavior; 6 for a bad argument; a failing step's result.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyCreateActivatableBehavior(LY_HANDLE hInteractor, const LY_ACTIVATABLEPARAMS* pParams);
 
@@ -526,6 +572,7 @@ LY_API LY_RESULT lyCreateActivatableBehavior(LY_HANDLE hInteractor, const LY_ACT
  * @param hInteractor the interactor.
  * @param pParams the parameters, copied.
  * @return 2; 12 when the interactor has a pannable behavior; 6 for a bad argument; a failing step's result.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyCreatePannableBehavior(LY_HANDLE hInteractor, const LY_PANNABLEPARAMS* pParams);
 
@@ -535,6 +582,7 @@ LY_API LY_RESULT lyCreatePannableBehavior(LY_HANDLE hInteractor, const LY_PANNAB
  * @param pParams the parameters, copied.
  * @return 2; 12 when the interactor has a gaze-point-data behavior; 6 for a bad argument; a failing
  *         step's result.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyCreateGazePointDataBehavior(LY_HANDLE hInteractor, const LY_GAZEPOINTDATAPARAMS* pParams);
 
@@ -544,6 +592,7 @@ LY_API LY_RESULT lyCreateGazePointDataBehavior(LY_HANDLE hInteractor, const LY_G
  * @param pParams the parameters, copied.
  * @return 2; 12 when the interactor has a fixation-data behavior; 6 for a bad argument; a failing
  *         step's result.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyCreateFixationDataBehavior(LY_HANDLE hInteractor, const LY_FIXATIONDATAPARAMS* pParams);
 
@@ -552,6 +601,7 @@ LY_API LY_RESULT lyCreateFixationDataBehavior(LY_HANDLE hInteractor, const LY_FI
  * @param hInteractor the interactor.
  * @param pParams the parameters, copied.
  * @return 2; 12 when the interactor has a gaze-aware behavior; 6 for a bad argument; a failing step's result.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyCreateGazeAwareBehavior(LY_HANDLE hInteractor, const LY_GAZEAWAREPARAMS* pParams);
 

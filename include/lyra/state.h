@@ -145,6 +145,7 @@ typedef struct LY_SIZE2 {
  * @param valuePath the value's path, full or relative; empty reads the value at the bag's own path.
  * @param[out] pIntValue receives the value.
  * @return 2; 8 when there is no such value; 16 when it is not an integer; 6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyGetStateValueAsInteger(LY_CONSTHANDLE hStateBag, const char* valuePath, int* pIntValue);
 
@@ -154,6 +155,7 @@ LY_API LY_RESULT lyGetStateValueAsInteger(LY_CONSTHANDLE hStateBag, const char* 
  * @param valuePath the value's path, full or relative.
  * @param[out] pRealValue receives the value.
  * @return 2; 8 when there is no such value; 16 when it is not a real; 6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyGetStateValueAsReal(LY_CONSTHANDLE hStateBag, const char* valuePath, double* pRealValue);
 
@@ -165,6 +167,7 @@ LY_API LY_RESULT lyGetStateValueAsReal(LY_CONSTHANDLE hStateBag, const char* val
  * @param[in,out] pStringSize the buffer's size; receives the size needed, NUL included.
  * @return 2; 9, quietly, when the buffer is too small; 8 when there is no such value; 16 when it is
  *         not a string; 6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyGetStateValueAsString(LY_CONSTHANDLE hStateBag, const char* valuePath, char* pStringValue,
                                          int* pStringSize);
@@ -176,6 +179,7 @@ LY_API LY_RESULT lyGetStateValueAsString(LY_CONSTHANDLE hStateBag, const char* v
  * @param[out] pRectValue receives the rectangle.
  * @return 2; 8 when there is no such value or it lacks a component; 16 when it is no bag or a
  *         component is no real; 6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyGetStateValueAsRectangle(LY_CONSTHANDLE hStateBag, const char* valuePath, LY_RECT* pRectValue);
 
@@ -185,6 +189,7 @@ LY_API LY_RESULT lyGetStateValueAsRectangle(LY_CONSTHANDLE hStateBag, const char
  * @param valuePath the value's path, full or relative.
  * @param[out] pVector2Value receives the vector.
  * @return as ::lyGetStateValueAsRectangle.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyGetStateValueAsVector2(LY_CONSTHANDLE hStateBag, const char* valuePath, LY_VECTOR2* pVector2Value);
 
@@ -194,6 +199,7 @@ LY_API LY_RESULT lyGetStateValueAsVector2(LY_CONSTHANDLE hStateBag, const char* 
  * @param valuePath the value's path, full or relative.
  * @param[out] pSizeValue receives the size.
  * @return as ::lyGetStateValueAsRectangle.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyGetStateValueAsSize2(LY_CONSTHANDLE hStateBag, const char* valuePath, LY_SIZE2* pSizeValue);
 
@@ -203,6 +209,7 @@ LY_API LY_RESULT lyGetStateValueAsSize2(LY_CONSTHANDLE hStateBag, const char* va
  * @param valuePath non-empty; full or relative.
  * @param intValue the value.
  * @return 2; 6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lySetStateValueAsInteger(LY_HANDLE hStateBag, const char* valuePath, int intValue);
 
@@ -212,6 +219,7 @@ LY_API LY_RESULT lySetStateValueAsInteger(LY_HANDLE hStateBag, const char* value
  * @param valuePath non-empty; full or relative.
  * @param realValue the value.
  * @return 2; 6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lySetStateValueAsReal(LY_HANDLE hStateBag, const char* valuePath, double realValue);
 
@@ -221,6 +229,7 @@ LY_API LY_RESULT lySetStateValueAsReal(LY_HANDLE hStateBag, const char* valuePat
  * @param valuePath non-empty; full or relative.
  * @param stringValue copied; may be empty.
  * @return 2; 6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lySetStateValueAsString(LY_HANDLE hStateBag, const char* valuePath, const char* stringValue);
 
@@ -230,6 +239,7 @@ LY_API LY_RESULT lySetStateValueAsString(LY_HANDLE hStateBag, const char* valueP
  * @param valuePath non-empty; full or relative.
  * @param pRectValue the rectangle, copied.
  * @return 2; 6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lySetStateValueAsRectangle(LY_HANDLE hStateBag, const char* valuePath, const LY_RECT* pRectValue);
 
@@ -239,6 +249,7 @@ LY_API LY_RESULT lySetStateValueAsRectangle(LY_HANDLE hStateBag, const char* val
  * @param valuePath non-empty; full or relative.
  * @param pVector2Value the vector, copied.
  * @return 2; 6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lySetStateValueAsVector2(LY_HANDLE hStateBag, const char* valuePath, const LY_VECTOR2* pVector2Value);
 
@@ -248,6 +259,7 @@ LY_API LY_RESULT lySetStateValueAsVector2(LY_HANDLE hStateBag, const char* value
  * @param valuePath non-empty; full or relative.
  * @param pSizeValue the size, copied.
  * @return 2; 6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lySetStateValueAsSize2(LY_HANDLE hStateBag, const char* valuePath, const LY_SIZE2* pSizeValue);
 
@@ -259,6 +271,7 @@ LY_API LY_RESULT lySetStateValueAsSize2(LY_HANDLE hStateBag, const char* valuePa
  * @param createIfNotFound ::LY_TRUE to make the value (empty) and every missing level on its way.
  * @return 2; 8, quietly, when there is no such value and createIfNotFound is ::LY_FALSE (or the path is
  *         empty); 16 when the bag's "Data" holds no bag; 6 for a bad argument.
+ * @threads Any thread.
  */
 LY_API LY_RESULT lyGetPropertyForStateValue(LY_CONSTHANDLE hStateBag, lyProperty** phProperty, const char* valuePath,
                                             LY_BOOL createIfNotFound);
