@@ -59,27 +59,37 @@ void Interactor::DeleteBounds() { Lyra::DeleteBounds(*bounds); }
 
 std::shared_ptr<Bounds> Interactor::GetBounds() const { return ObjectOfClass<Bounds>(*bounds); }
 
+// Every step on the behavior list holds the lock, lookups included: a lookup
+// made while another thread adds or removes a behavior reads the list while
+// it moves.
 std::shared_ptr<Behavior> Interactor::CreateBehavior(LY_BEHAVIORTYPE behaviorType) {
+    const std::string key = BehaviorKey(behaviorType);
     std::lock_guard lock(behaviorMutex_);
-    if (FindBehavior(behaviorType) != nullptr) throw APIException("Duplicate behavior", LY_RESULT_DUPLICATEBEHAVIOR);
+    if (ListEntry<Behavior>(*behaviors, key) != nullptr) {
+        throw APIException("Duplicate behavior", LY_RESULT_DUPLICATEBEHAVIOR);
+    }
     std::shared_ptr<Behavior> behavior = Behavior::Create(GetContext(), behaviorType);
-    ListForAdding(*behaviors)
-        ->CreateProperty(BehaviorKey(behaviorType), LY_PROPERTYFLAG_NONE)
-        ->SetObjectValue(behavior);
+    ListForAdding(*behaviors)->CreateProperty(key, LY_PROPERTYFLAG_NONE)->SetObjectValue(behavior);
     return behavior;
 }
 
 void Interactor::RemoveBehavior(LY_BEHAVIORTYPE behaviorType) {
-    if (FindBehavior(behaviorType) == nullptr) throw APIException("Behavior not found", LY_RESULT_NOTFOUND);
+    const std::string key = BehaviorKey(behaviorType);
     std::lock_guard lock(behaviorMutex_);
-    ListForAdding(*behaviors)->RemoveProperty(BehaviorKey(behaviorType));
+    if (ListEntry<Behavior>(*behaviors, key) == nullptr) throw APIException("Behavior not found", LY_RESULT_NOTFOUND);
+    ListForAdding(*behaviors)->RemoveProperty(key);
 }
 
 std::shared_ptr<Behavior> Interactor::FindBehavior(LY_BEHAVIORTYPE behaviorType) const {
-    return ListEntry<Behavior>(*behaviors, BehaviorKey(behaviorType));
+    const std::string key = BehaviorKey(behaviorType);
+    std::lock_guard lock(behaviorMutex_);
+    return ListEntry<Behavior>(*behaviors, key);
 }
 
-std::vector<std::shared_ptr<Behavior>> Interactor::GetBehaviors() const { return ListEntries<Behavior>(*behaviors); }
+std::vector<std::shared_ptr<Behavior>> Interactor::GetBehaviors() const {
+    std::lock_guard lock(behaviorMutex_);
+    return ListEntries<Behavior>(*behaviors);
+}
 
 std::shared_ptr<Mask> Interactor::CreateMask(LY_MASKTYPE maskType, int columnCount, int rowCount,
                                              const unsigned char* bytes) {

@@ -67,8 +67,9 @@ protected:
     void InitializeProperties() override;
 
 private:
-    // Serialises creating a behavior and removing one.
-    std::mutex behaviorMutex_;
+    // Serialises every step on the behavior list: adding, removing, finding
+    // and listing.
+    mutable std::mutex behaviorMutex_;
 };
 
 }  // namespace Lyra

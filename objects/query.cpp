@@ -17,12 +17,12 @@ int Query::GetWindowIdCount() const { return ListCount(*windowIds); }
 
 std::string Query::GetWindowId(int index) const { return WindowIdAt(*windowIds, index); }
 
-// Bounds that arrived empty are no bounds; a value that is no object
-// refuses the query (16).
+// A query sent without bounds has none; bounds sent as anything but an
+// object, empty included, refuse the query (16).
 void Query::CompleteCopyFrom(const std::shared_ptr<IInteractionObject>& source) {
     Property* sourceBounds = nullptr;
     if (!source->TryGetProperty(sourceBounds, "Bounds")) return;
-    const std::shared_ptr<IInteractionObject> raw = sourceBounds->GetObjectValueOrEmpty();
+    const std::shared_ptr<IInteractionObject> raw = sourceBounds->GetObjectValue();
     if (raw != nullptr) bounds->SetObjectValue(Bounds::CreateFrom(GetContext(), raw));
 }
 

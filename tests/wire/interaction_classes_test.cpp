@@ -233,9 +233,13 @@ TEST_F(InteractionClassesTest, ReceivedQueryGetsTypedBoundsAndItsWindowIds) {
     const auto bare = Lyra::Query::CreateFrom(context, Bag());
     EXPECT_EQ(bare->GetBounds(), nullptr);
     EXPECT_EQ(bare->GetWindowIdCount(), 0);
+    // Bounds sent as anything but an object, empty included, refuse the query.
     const auto textBounds = Bag();
     Lyra::SetStringProperty(*textBounds, "Bounds", "x");
     EXPECT_EQ(ResultOf([&] { Lyra::Query::CreateFrom(context, textBounds); }), LY_RESULT_INVALIDPROPERTYTYPE);
+    const auto emptyBounds = Bag();
+    Lyra::FindOrCreateProperty(*emptyBounds, "Bounds");
+    EXPECT_EQ(ResultOf([&] { Lyra::Query::CreateFrom(context, emptyBounds); }), LY_RESULT_INVALIDPROPERTYTYPE);
 }
 
 TEST_F(InteractionClassesTest, ReceivedEventGetsTypedBehaviorsUnderTheirTypes) {
