@@ -103,8 +103,10 @@
  * unregistering handlers, disabling the connection and the blocking ::lyGetState wait for the
  * library's threads, and so refuse to run on one. A library thread is one the library started; in
  * the direct-call scheduling mode every callback runs on one. See ::LY_SCHEDULINGMODE for which
- * thread runs each kind of callback in each mode. What may run on one object from several threads at
- * once is described in the README.
+ * thread runs each kind of callback in each mode. Objects of one context may be used on any threads;
+ * on one object, only taking and giving back handles, reading while nothing changes it, and a few
+ * named changes may run at once: the README's section "One object, several threads" lists them, and
+ * every other change needs the object to itself.
  *
  * @section hooks Hooks
  * Every operation `lyX` comes with a hook setter `lySetXHook` and an exported implementation `lyX_impl`

@@ -94,7 +94,10 @@ LY_API LY_RESULT lyGetObjectTypeName(LY_CONSTHANDLE hObject, char* pObjectTypeNa
  *
  *  Any interaction object holds named properties; a property bag is an object that is nothing else.
  *  Some objects keep properties of their own (flag ::LY_PROPERTYFLAG_BUILTIN), which the typed
- *  operations of their family read and write.
+ *  operations of their family read and write. ::lyCreateProperty and ::lyRemoveProperty may run on one
+ *  object from several threads at once (not on an array bag): no property is lost and each name is
+ *  made once. Every other change of an object needs it to itself: no other call on that object
+ *  meanwhile, reads included.
  *  @{ */
 
 /** The two kinds of property bag. */

@@ -514,7 +514,10 @@ LY_API LY_RESULT lyGetMaskBounds(LY_CONSTHANDLE hInteractor, LY_RECT* pBounds);
  *  The behavior types accepted are 1 to 10000002: types ::LY_BEHAVIORTYPE does not name are kept as
  *  given, for the engine. The five shortcuts (::lyCreateActivatableBehavior and its siblings) are made
  *  of the entry points, so replaced hooks serve them too; when the parameters cannot be stored the
- *  behavior leaves the interactor again. All may be called from any thread.
+ *  behavior leaves the interactor again. All may be called from any thread, and on one interactor
+ *  from several at once: each is one step under the interactor's lock and reports what was true when
+ *  it ran (two threads adding one type get one behavior and one 12; a listing can outgrow the array
+ *  sized for it just before, 9).
  *  @{ */
 
 /**
