@@ -125,6 +125,7 @@ bool InteractionLayer::SendRequest(LY_REQUESTTYPE requestType, const std::shared
     {
         std::lock_guard lock(requestLock_);
         requestConnections_[requestId] = kSending;
+        TellResponseAwaited();
     }
     ConnectionNumber connection = 0;
     try {
@@ -134,7 +135,6 @@ bool InteractionLayer::SendRequest(LY_REQUESTTYPE requestType, const std::shared
         logger_.LogCurrentException("Could not send a request: ");
     }
     if (connection == 0) {
-        ForgetRequest(requestId);
         FailPendingRequest(requestId);
         return false;
     }
@@ -149,6 +149,7 @@ bool InteractionLayer::RecordRequestConnection(int requestId, ConnectionNumber c
     if (found == requestConnections_.end()) return true;
     if (connection <= replacedConnections_) {
         requestConnections_.erase(found);
+        TellResponseAwaited();
         return false;
     }
     found->second = connection;
@@ -158,9 +159,21 @@ bool InteractionLayer::RecordRequestConnection(int requestId, ConnectionNumber c
 void InteractionLayer::ForgetRequest(int requestId) {
     std::lock_guard lock(requestLock_);
     requestConnections_.erase(requestId);
+    TellResponseAwaited();
 }
 
+// With the request lock held, so that the transport hears the changes in
+// the order they happen.
+void InteractionLayer::TellResponseAwaited() {
+    const bool awaited = !requestConnections_.empty();
+    if (awaited == responseAwaited_) return;
+    responseAwaited_ = awaited;
+    transport_->SetResponseAwaited(awaited);
+}
+
+// Answered here: nothing is awaited from the engine for it any more.
 void InteractionLayer::FailPendingRequest(int requestId) {
+    ForgetRequest(requestId);
     const auto context = SharedContext();
     auto response = Message::Create(context, LY_MESSAGETYPE_RESPONSE);
     auto metadata = PropertyBag::Create(context, LY_PROPERTYBAGTYPE_OBJECT, false);
@@ -202,6 +215,7 @@ void InteractionLayer::FailRequestsOfReplacedConnections(ConnectionNumber curren
                 ++entry;
             }
         }
+        TellResponseAwaited();
     }
     for (int requestId : failed) FailPendingRequest(requestId);
 }

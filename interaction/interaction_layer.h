@@ -82,6 +82,8 @@ private:
     // False when the connection the request went out on has been replaced.
     bool RecordRequestConnection(int requestId, ConnectionNumber connection);
     void ForgetRequest(int requestId);
+    // Tells the transport whether any request waits for its response.
+    void TellResponseAwaited();
     void FailPendingRequest(int requestId);
     void FailAllPendingRequests();
     void FailRequestsOfReplacedConnections(ConnectionNumber current);
@@ -102,7 +104,12 @@ private:
     bool BuildsContentAhead(const MessageHeader& header);
     // readContent is the content read with the message, if any.
     void PrepareContent(ReceivedMessage& received, std::shared_ptr<AsyncData> readContent);
-    void RouteMessage(const ReceivedPtr& received);
+    // The dispatcher that took the message; none once it has stopped.
+    SchedulingDispatcher<ReceivedPtr>* RouteMessage(const ReceivedPtr& received);
+    // A response that the default dispatcher holds is delivered whatever
+    // comes: its request waits for the reader no more, and no longer fails
+    // with its connection.
+    void NoteResponseArrived(const MessageHeader& header);
     // A message made here, such as the response that fails a request.
     void RouteLocalMessage(std::shared_ptr<Message> message);
     void HandleWithoutDispatchers(const ReceivedPtr& received);
@@ -152,6 +159,8 @@ private:
     std::map<int, ConnectionNumber> requestConnections_;
     // Every connection up to this number has been replaced.
     ConnectionNumber replacedConnections_ = 0;
+    // What the transport was last told: whether requestConnections_ holds any.
+    bool responseAwaited_ = false;
     // Received messages go back to the deserialization worker, which made
     // them, to be let go. Shared with the messages, which may outlive this.
     const std::shared_ptr<ReleaseQueue> released_ = std::make_shared<ReleaseQueue>();

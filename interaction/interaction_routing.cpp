@@ -89,10 +89,13 @@ void InteractionLayer::OnStreamReceived(const ReceivedFrame& frame) {
                                                             released->Give(std::unique_ptr<ReleaseQueue::Item>(spent));
                                                         });
         PrepareContent(*received, std::move(content));
-        // Under the lock, so that no message of an older connection enters the
-        // stores between the check and the post.
-        std::lock_guard lock(routingLock_);
-        if (EnterConnection(frame.connection)) RouteMessage(received);
+        {
+            // Under the lock, so that no message of an older connection enters
+            // the stores between the check and the post.
+            std::lock_guard lock(routingLock_);
+            if (!EnterConnection(frame.connection) || RouteMessage(received) != defaultDispatcher_.get()) return;
+        }
+        NoteResponseArrived(*received->message->GetHeader());
     } catch (...) {
         logger_.LogCurrentException("Dropped a malformed message: ");
     }
@@ -115,17 +118,29 @@ void InteractionLayer::ClearOrderedStores() {
 
 // A response names its request whatever its serial number says, so one
 // that the ordered store refuses still completes its request.
-void InteractionLayer::RouteMessage(const ReceivedPtr& received) {
+SchedulingDispatcher<InteractionLayer::ReceivedPtr>* InteractionLayer::RouteMessage(const ReceivedPtr& received) {
     SchedulingDispatcher<ReceivedPtr>& dispatcher = SelectDispatcher(*received->message->GetHeader());
     try {
-        if (dispatcher.IsRunning()) dispatcher.Post(received);
+        return dispatcher.IsRunning() && dispatcher.Post(received) ? &dispatcher : nullptr;
     } catch (...) {
         if (&dispatcher == defaultDispatcher_.get() ||
             MessageTypeOf(*received->message->GetHeader()) != LY_MESSAGETYPE_RESPONSE) {
             throw;
         }
-        if (defaultDispatcher_->IsRunning()) defaultDispatcher_->Post(received);
+        return defaultDispatcher_->IsRunning() && defaultDispatcher_->Post(received) ? defaultDispatcher_.get()
+                                                                                     : nullptr;
     }
+}
+
+void InteractionLayer::NoteResponseArrived(const MessageHeader& header) {
+    if (MessageTypeOf(header) != LY_MESSAGETYPE_RESPONSE) return;
+    const auto metadata = header.GetMetadata();
+    Property* requestId = nullptr;
+    if (!metadata || !metadata->TryGetProperty(requestId, "RequestId") ||
+        requestId->valueType != LY_PROPERTYVALUETYPE_INTEGER) {
+        return;
+    }
+    ForgetRequest(requestId->ReadIntegerUnchecked());
 }
 
 // A failure response made here has no serial number: the default

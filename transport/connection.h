@@ -26,6 +26,10 @@ public:
     // Reads and delivers on the calling thread until the connection has
     // closed or failed.
     virtual void RunReader() = 0;
+    // While set, the reader does not wait for the application to handle
+    // what it read: a response it has not read yet is awaited. From any
+    // thread, before or while the reader runs.
+    virtual void SetResponseAwaited(bool awaited) = 0;
 
 protected:
     ~IConnection() = default;

@@ -32,6 +32,10 @@ public:
     // Like Send; returns the number of the connection that took the bytes,
     // 0 when none did.
     virtual ConnectionNumber SendNumbered(const BinaryStream& stream) = 0;
+    // Whether a request waits for its response; while it does, the current
+    // connection and every later one read on however far the application
+    // is behind (IConnection::SetResponseAwaited).
+    virtual void SetResponseAwaited(bool awaited) = 0;
 
     // A lost connection replaced at the first attempt reports no change of
     // state; these handlers hear of it, with the new connection's number,

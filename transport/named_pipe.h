@@ -51,6 +51,8 @@ public:
     // Returns once the pipe is finished. When the peer closes or the read
     // fails, the frames already read are still handed on first.
     void RunReader();
+    // Lets the reader past the receive bound while set (ReceiveGate).
+    void SetResponseAwaited(bool awaited) { gate_->SetResponseAwaited(awaited); }
 
 private:
     bool OpenHandle();

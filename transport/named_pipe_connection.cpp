@@ -31,6 +31,8 @@ bool NamedPipeConnection::Send(const BinaryStream& stream) { return writeEnd_->W
 
 void NamedPipeConnection::RunReader() { readEnd_->RunReader(); }
 
+void NamedPipeConnection::SetResponseAwaited(bool awaited) { readEnd_->SetResponseAwaited(awaited); }
+
 void NamedPipeConnection::Forward(const BinaryStream& payload) const {
     if (dataHandler_) dataHandler_(payload);
 }

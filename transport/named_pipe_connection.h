@@ -26,6 +26,7 @@ public:
     void SetDataReceivedHandler(std::function<void(const BinaryStream&)> handler) override;
     bool Send(const BinaryStream& stream) override;
     void RunReader() override;
+    void SetResponseAwaited(bool awaited) override;
 
 private:
     void Forward(const BinaryStream& payload) const;

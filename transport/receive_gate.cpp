@@ -32,7 +32,7 @@ void ReceiveGate::Spend(CountedFrame* frame) noexcept {
 std::optional<BinaryStream> ReceiveGate::Admit(std::vector<unsigned char> bytes) {
     spent_.Collect();
     const size_t size = bytes.size();
-    if (!closed_.load() && messages_.load() != 0 && !Fits(size)) {
+    if (!closed_.load() && !responseAwaited_.load() && messages_.load() != 0 && !Fits(size)) {
         // Held back until a good part of the bound is free again: the
         // reader then goes on with a run of frames, instead of being woken
         // for every frame that goes.
@@ -40,7 +40,7 @@ std::optional<BinaryStream> ReceiveGate::Admit(std::vector<unsigned char> bytes)
         waitingSize_ = size;
         waiting_.store(true);
         room_.wait(lock, [&] {
-            heldBack_ = !closed_.load() && messages_.load() != 0 && !Resumes(size);
+            heldBack_ = !closed_.load() && !responseAwaited_.load() && messages_.load() != 0 && !Resumes(size);
             return !heldBack_;
         });
         waiting_.store(false);
@@ -73,6 +73,13 @@ void ReceiveGate::Close() {
     // The reader admits no more; frames spent from now on go where they are.
     spent_.Away();
     closed_.store(true);
+    std::lock_guard lock(mutex_);
+    room_.notify_all();
+}
+
+void ReceiveGate::SetResponseAwaited(bool awaited) {
+    responseAwaited_.store(awaited);
+    if (!awaited) return;
     std::lock_guard lock(mutex_);
     room_.notify_all();
 }

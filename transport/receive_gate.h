@@ -4,6 +4,14 @@
 // writes wait in the pipe instead of growing the process. A frame counts
 // until the last holder of its buffer lets it go: the handler, the queues
 // of the dispatchers, or a store that replaces it with a newer one.
+//
+// While a response is awaited the reader is let past the bound: the
+// response, or the end of the connection that fails its request, may lie
+// behind frames the application has not handled, and the application may
+// be waiting for that very response before it handles them. What the
+// reader takes in meanwhile is what the engine sent before it answered;
+// it is kept in order and still counts, so the reader waits again once
+// nothing is awaited.
 #pragma once
 
 #include <atomic>
@@ -37,6 +45,8 @@ public:
     // Wakes a waiting reader for good; frames already admitted still count
     // until they go.
     void Close();
+    // From any thread; a waiting reader goes on at once when set.
+    void SetResponseAwaited(bool awaited);
 
     size_t PendingBytes() const;
     size_t PendingMessages() const;
@@ -61,6 +71,7 @@ private:
     std::atomic<size_t> bytes_{0};
     std::atomic<size_t> messages_{0};
     std::atomic<bool> closed_{false};
+    std::atomic<bool> responseAwaited_{false};
     // Raised, under the lock, before the held-back reader's last look at
     // the counts; a release that finds it raised wakes the reader.
     std::atomic<bool> waiting_{false};

@@ -381,6 +381,14 @@ ConnectionNumber TransportLayer::SendNumbered(const BinaryStream& stream) {
     return connection && connection->Send(stream) ? number : 0;
 }
 
+// Under the lock, so that the connection that becomes the current one
+// meanwhile gets the latest value.
+void TransportLayer::SetResponseAwaited(bool awaited) {
+    std::lock_guard lock(memberLock_);
+    responseAwaited_ = awaited;
+    if (connection_) connection_->SetResponseAwaited(awaited);
+}
+
 std::shared_ptr<IConnection> TransportLayer::CurrentConnection(ConnectionNumber* number) const {
     std::lock_guard lock(memberLock_);
     if (number != nullptr) *number = connectionNumber_;
@@ -390,6 +398,7 @@ std::shared_ptr<IConnection> TransportLayer::CurrentConnection(ConnectionNumber*
 void TransportLayer::SetConnection(std::shared_ptr<IConnection> connection, ConnectionNumber number) {
     std::shared_ptr<IConnection> previous;
     std::lock_guard lock(memberLock_);
+    if (connection) connection->SetResponseAwaited(responseAwaited_);
     previous = std::exchange(connection_, std::move(connection));
     connectionNumber_ = number;
 }

@@ -58,6 +58,7 @@ public:
     bool Send(const BinaryStream& stream) override;
     void SetNumberedDataReceivedHandler(const NumberedDataHandler& handler) override;
     ConnectionNumber SendNumbered(const BinaryStream& stream) override;
+    void SetResponseAwaited(bool awaited) override;
     int RegisterConnectionReplacedHandler(
         const std::shared_ptr<CallbackHandler<void(ConnectionNumber)>>& handler) override;
     bool UnregisterConnectionReplacedHandler(int ticket) override;
@@ -108,10 +109,12 @@ private:
     std::atomic<int32_t> running_{0};
     // The number of the last connection made.
     std::atomic<ConnectionNumber> lastConnection_{0};
-    // Guards the four members below; never held while connecting.
+    // Guards the five members below; never held while connecting.
     mutable std::mutex memberLock_;
     std::shared_ptr<IConnection> connection_;
     ConnectionNumber connectionNumber_ = 0;
+    // Handed to each connection as it becomes the current one.
+    bool responseAwaited_ = false;
     std::shared_ptr<IConnector> connector_;
     std::shared_ptr<const NumberedDataHandler> dataHandler_;
     // Held for a whole connect attempt and for closing the connection.

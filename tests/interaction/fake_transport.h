@@ -59,6 +59,7 @@ public:
         return goneHandlers_.Add(handler);
     }
     bool UnregisterConnectionsGoneHandler(int ticket) override { return goneHandlers_.Remove(ticket); }
+    void SetResponseAwaited(bool awaited) override { responseAwaited = awaited; }
 
     // ---- driving it --------------------------------------------------------
 
@@ -119,6 +120,8 @@ public:
     std::atomic<bool> shutDown{false};
     std::atomic<bool> refuseSends{false};
     std::atomic<bool> breakSends{false};
+    // What the layer last said: whether a request waits for its response.
+    std::atomic<bool> responseAwaited{false};
     // The number of the current (or last) connection.
     std::atomic<Lyra::ConnectionNumber> connection{0};
 

@@ -150,6 +150,31 @@ TEST_F(InteractionLayerTest, ResponseCompletesTheMatchingRequestOnce) {
     EXPECT_THAT(AllDelivered(), ElementsAre(17));
 }
 
+// The transport reads on past its bound only while a request waits for its
+// response: from before the bytes leave until the response is in, or the
+// request has failed.
+TEST_F(InteractionLayerTest, TheTransportHearsWhileAResponseIsAwaited) {
+    transport_->ChangeState(LY_CONNECTIONSTATE_CONNECTED);
+    ASSERT_TRUE(layer_->SendRequest(LY_REQUESTTYPE_COMMAND, Bag({}), deliveries_.Recorder("Result")));
+    EXPECT_TRUE(transport_->responseAwaited);
+    ASSERT_TRUE(layer_->SendRequest(LY_REQUESTTYPE_COMMAND, Bag({}), deliveries_.Recorder("Result")));
+    const auto sent = SentMessages();
+    Receive(LY_MESSAGETYPE_RESPONSE, Bag({{"RequestId", sent[0].requestId}}), Bag({{"Result", 17}}));
+    EXPECT_THAT(deliveries_.WaitFor(1), ElementsAre(17));
+    EXPECT_TRUE(transport_->responseAwaited) << "the second request still waits";
+    Receive(LY_MESSAGETYPE_RESPONSE, Bag({{"RequestId", sent[1].requestId}}), Bag({{"Result", 18}}));
+    EXPECT_THAT(deliveries_.WaitFor(2), ElementsAre(17, 18));
+    EXPECT_FALSE(transport_->responseAwaited);
+
+    ASSERT_TRUE(layer_->SendRequest(LY_REQUESTTYPE_COMMAND, Bag({}), deliveries_.Recorder("Result")));
+    transport_->ChangeState(LY_CONNECTIONSTATE_TRYINGTOCONNECT);
+    EXPECT_THAT(deliveries_.WaitFor(3), ElementsAre(17, 18, LY_RESULT_CANCELLED));
+    EXPECT_FALSE(transport_->responseAwaited) << "a failed request awaits nothing";
+    EXPECT_FALSE(layer_->SendRequest(LY_REQUESTTYPE_COMMAND, Bag({}), deliveries_.Recorder("Result")));
+    EXPECT_FALSE(transport_->responseAwaited);
+    EXPECT_THAT(AllDelivered(), ElementsAre(17, 18, LY_RESULT_CANCELLED, LY_RESULT_CANCELLED));
+}
+
 TEST_F(InteractionLayerTest, SerialNumbersAreDeliveredInOrderAndRestartAfterDisconnect) {
     layer_->RegisterMessageHandler(LY_MESSAGETYPE_EVENT, nullptr, deliveries_.Recorder("Tag"), false);
     transport_->ChangeState(LY_CONNECTIONSTATE_CONNECTED);

@@ -22,6 +22,16 @@ namespace {
 
 std::vector<unsigned char> FrameOfSize(size_t size) { return std::vector<unsigned char>(size, 'x'); }
 
+// The frames "frame 0", "frame 1", ... in one write.
+LyraSim::Bytes Flood(size_t frames) {
+    LyraSim::Bytes flood;
+    for (size_t index = 0; index < frames; ++index) {
+        const LyraSim::Bytes frame = Lyra::BuildFrame(BytesOf("frame " + std::to_string(index)));
+        flood.insert(flood.end(), frame.begin(), frame.end());
+    }
+    return flood;
+}
+
 TEST(ReceiveGate, AFrameCountsUntilItsLastCopyGoes) {
     const auto gate = Lyra::ReceiveGate::Create(100, 3);
     std::optional<Lyra::BinaryStream> first = gate->Admit(FrameOfSize(40));
@@ -102,6 +112,66 @@ TEST(ReceiveGate, ClosingReleasesAWaitingReaderWithNothing) {
     EXPECT_EQ(gate->PendingMessages(), 0u);
 }
 
+// While a response is awaited the reader goes past the bound at once; the
+// frames it takes in meanwhile still count, so once none is awaited it
+// waits again until the application has caught up.
+TEST(ReceiveGate, AnAwaitedResponseLetsTheReaderPastTheBound) {
+    const auto gate = Lyra::ReceiveGate::Create(100, 4);
+    std::vector<std::optional<Lyra::BinaryStream>> held;
+    for (int frame = 0; frame < 4; ++frame) held.push_back(gate->Admit(FrameOfSize(10)));
+    std::optional<Lyra::BinaryStream> waited;
+    std::thread reader([&] { waited = gate->Admit(FrameOfSize(10)); });
+    while (!gate->HoldsReaderBack()) std::this_thread::yield();
+    gate->SetResponseAwaited(true);
+    reader.join();
+    ASSERT_TRUE(waited);
+    held.push_back(std::move(waited));
+    for (int frame = 0; frame < 3; ++frame) held.push_back(gate->Admit(FrameOfSize(10)));
+    EXPECT_EQ(gate->PendingMessages(), 8u);
+
+    gate->SetResponseAwaited(false);
+    std::atomic<bool> admitted{false};
+    reader = std::thread([&] {
+        waited = gate->Admit(FrameOfSize(10));
+        admitted = true;
+    });
+    while (!gate->HoldsReaderBack() && !admitted) std::this_thread::yield();
+    // It goes on once a quarter of the bound is free again.
+    while (held.size() > 3) {
+        EXPECT_FALSE(admitted) << "let in with " << held.size() << " frames held";
+        held.pop_back();
+    }
+    reader.join();
+    EXPECT_TRUE(waited);
+    EXPECT_EQ(gate->PendingMessages(), 4u);
+}
+
+// A response awaited before the connection is made: the connection reads
+// on however much the application holds, and loses nothing.
+TEST_F(TransportTest, AResponseAwaitedBeforeTheConnectionKeepsItsReaderGoing) {
+    constexpr size_t kFrames = 2 * Lyra::LY_RECEIVE_BOUND_MESSAGES;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<Lyra::BinaryStream> held;
+    layer_->SetDataReceivedHandler([&](const Lyra::BinaryStream& frame) {
+        std::lock_guard lock(mutex);
+        held.push_back(frame);
+        changed.notify_all();
+    });
+    layer_->SetResponseAwaited(true);
+    const auto engine = Connect();
+    ASSERT_TRUE(engine);
+    const LyraSim::Bytes flood = Flood(kFrames);
+    std::thread sender([&] { EXPECT_TRUE(engine->SendRaw(flood)); });
+    {
+        std::unique_lock lock(mutex);
+        EXPECT_TRUE(
+            changed.wait_for(lock, std::chrono::milliseconds(kWaitMs * 4), [&] { return held.size() == kFrames; }));
+        held.clear();
+    }
+    sender.join();
+}
+
 // An application that holds every frame it gets: the reader stops at the
 // bound, so no more than the bound is ever held; once the application lets
 // go, every frame still arrives, each exactly once.
@@ -122,11 +192,7 @@ TEST_F(TransportTest, ASlowApplicationHoldsTheReaderBackAndLosesNothing) {
     });
     const auto engine = Connect();
     ASSERT_TRUE(engine);
-    LyraSim::Bytes flood;
-    for (size_t index = 0; index < kFrames; ++index) {
-        const LyraSim::Bytes frame = Lyra::BuildFrame(BytesOf("frame " + std::to_string(index)));
-        flood.insert(flood.end(), frame.begin(), frame.end());
-    }
+    const LyraSim::Bytes flood = Flood(kFrames);
     std::thread sender([&] { EXPECT_TRUE(engine->SendRaw(flood)); });
     {
         std::unique_lock lock(mutex);

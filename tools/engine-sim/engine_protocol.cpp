@@ -73,9 +73,18 @@ void EngineProtocol::Hold(int commandType, bool held) {
     std::lock_guard lock(mutex_);
     if (held) {
         held_.insert(commandType);
-    } else {
-        held_.erase(commandType);
+        return;
     }
+    held_.erase(commandType);
+    std::erase_if(heldRequests_, [&](const HeldRequest& request) {
+        if (request.message.commandType != commandType) return false;
+        Run answer;
+        answer.session = request.session;
+        answer.heldRequest = request.message;
+        runs_.push_back(std::move(answer));
+        return true;
+    });
+    runQueued_.notify_all();
 }
 
 void EngineProtocol::SetGreeting(const Greeting& greeting) {
@@ -104,6 +113,16 @@ bool EngineProtocol::Send(LY_MESSAGETYPE messageType, uint32_t count) {
 bool EngineProtocol::Stream(uint32_t count, std::chrono::microseconds period) {
     const std::shared_ptr<Session> newest = Newest();
     if (newest && count != 0) Queue({newest, LY_MESSAGETYPE_EVENT, count, period});
+    return newest != nullptr;
+}
+
+bool EngineProtocol::Drop() {
+    const std::shared_ptr<Session> newest = Newest();
+    if (newest) {
+        Run drop{newest};
+        drop.drop = true;
+        Queue(std::move(drop));
+    }
     return newest != nullptr;
 }
 
@@ -144,6 +163,9 @@ void EngineProtocol::OnFrame(const std::shared_ptr<Session>& session, SimConnect
         const Bytes response = Answer(*session, *message, *request.result);
         request.responseSize = response.size();
         connection.SendFrame(response);
+    } else {
+        std::lock_guard lock(mutex_);
+        heldRequests_.push_back({session, *message});
     }
     const Registration registration{session->clientId, TextOf(message->data, "TargetProcessId"),
                                     TextOf(message->data, "AgentId")};
@@ -252,10 +274,21 @@ void EngineProtocol::RunSender() {
         if (!session) continue;
         if (run.period) {
             SendStream(*session, run.count, *run.period);
+        } else if (run.heldRequest) {
+            AnswerHeld(*session, *run.heldRequest);
+        } else if (run.drop) {
+            if (const auto connection = session->connection.lock()) connection->Drop();
         } else {
             SendRun(*session, run.messageType, run.count);
         }
     }
+}
+
+void EngineProtocol::AnswerHeld(Session& session, const ClientMessage& message) {
+    const auto connection = session.connection.lock();
+    const std::optional<int> result = ResultFor(message.commandType);
+    if (!connection || !result) return;
+    connection->SendFrame(Answer(session, message, *result));
 }
 
 void EngineProtocol::SendRun(Session& session, LY_MESSAGETYPE messageType, uint32_t count) {

@@ -77,7 +77,9 @@ public:
 
     // The "Result" that answers a command type; 2 unless set.
     void SetResult(int commandType, int result);
-    // A held command type is never answered, as by an engine that hangs.
+    // A held command type is not answered, as by an engine that hangs, until
+    // it is answered again: the requests held meanwhile are then answered
+    // in the order they came, each behind what is queued for its connection.
     void Hold(int commandType, bool held);
     void SetGreeting(const Greeting& greeting);
     // Pause between two messages of one run; 0 sends as fast as the pipe takes them.
@@ -94,6 +96,9 @@ public:
     // fast as the pipe takes them for 0), so that what the client spends is
     // not hidden behind the making. False when there is no connection.
     bool Stream(uint32_t count, std::chrono::microseconds period);
+    // Ends the newest connection once what is queued for it is sent, as an
+    // engine that loses a client does; false when there is no connection.
+    bool Drop();
 
     std::vector<Registration> Registrations() const;
 
@@ -113,6 +118,7 @@ private:
     void Queue(Run run);
     void SendRun(Session& session, LY_MESSAGETYPE messageType, uint32_t count);
     void SendStream(Session& session, uint32_t count, std::chrono::microseconds period);
+    void AnswerHeld(Session& session, const ClientMessage& message);
     MessageContent ContentFor(const Session& session, LY_MESSAGETYPE messageType, int id) const;
     void RunSender();
 
@@ -130,13 +136,22 @@ private:
     std::vector<Registration> registrations_;
     std::vector<std::shared_ptr<Session>> sessions_;
 
+    // Messages to send, or else a held request to answer, or else the end
+    // of the connection.
     struct Run {
         std::weak_ptr<Session> session;
-        LY_MESSAGETYPE messageType;
-        uint32_t count;
+        LY_MESSAGETYPE messageType = LY_MESSAGETYPE_EVENT;
+        uint32_t count = 0;
         // Set for a stream of events made beforehand.
         std::optional<std::chrono::microseconds> period;
+        std::optional<ClientMessage> heldRequest;
+        bool drop = false;
     };
+    struct HeldRequest {
+        std::weak_ptr<Session> session;
+        ClientMessage message;
+    };
+    std::vector<HeldRequest> heldRequests_;
     std::condition_variable runQueued_;
     std::deque<Run> runs_;
     std::atomic<bool> stopping_{false};

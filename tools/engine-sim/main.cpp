@@ -128,6 +128,8 @@ bool RunCommand(const std::string& line, EngineProtocol& protocol, const Figures
         protocol.SetResult(first, second);
     } else if (command == "hold" || command == "answer") {
         protocol.Hold(first, command == "hold");
+    } else if (command == "drop") {
+        if (!protocol.Drop()) console.Line("error no connection");
     } else if (command == "registrations") {
         const auto registrations = protocol.Registrations();
         for (const auto& registration : registrations) console.Line(LyraSim::RegistrationLine(registration));

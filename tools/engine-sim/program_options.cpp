@@ -69,7 +69,7 @@ sends queries, events and notifications, until its standard input ends.
   --no-minor-version      leaves GET_MINORVERSION unanswered
   --refuse                closes every CONNECT unanswered
   --result TYPE=CODE      the "Result" of command TYPE's responses (default 2 for every type)
-  --hold TYPE             never answers command TYPE (default: every command is answered)
+  --hold TYPE             answers command TYPE only after "answer TYPE" (default: every command is answered)
   --queries N             queries sent once a query handler registers (default 0)
   --events N              events sent then, to the newest committed snapshot's interactors (default 0)
   --notifications N       notifications sent then (default 0)
@@ -84,7 +84,9 @@ sends queries, events and notifications, until its standard input ends.
 Lines on the standard input:
   queries N | events N | notifications N   sends them to the newest connection
   result TYPE CODE                         as --result
-  hold TYPE | answer TYPE                  as --hold, and its undoing
+  hold TYPE | answer TYPE                  as --hold, and its undoing, which answers the requests held so
+                                           far behind what is queued for their connections
+  drop                                     ends the newest connection once what is queued for it is sent
   registrations                            the query handlers registered now
   stats                                    the requests served and the last frame sizes
   quit                                     ends

@@ -1,0 +1,98 @@
+// An event handler that waits for the application's own thread, as one
+// that hands its work over to a UI thread and waits for it does: a
+// blocking call on that thread still gets its answer, however many events
+// wait behind the handler, and none of them is lost.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "tests/e2e/api_calls.h"
+#include "tests/e2e/application.h"
+#include "tests/e2e/engine.h"
+
+namespace LyraTest {
+namespace {
+
+// Far more than the library takes in before the handlers catch up.
+constexpr int kEvents = 20000;
+// Making and reading that many takes seconds in the sanitizer builds; a
+// read that deadlocks fails here instead of holding the test.
+constexpr std::chrono::seconds kEventsWait{60};
+
+// Records the events' ids; the first call waits until released.
+class WaitingHandler {
+public:
+    static void OnEvent(LY_CONSTHANDLE asyncData, void* self) {
+        auto& handler = *static_cast<WaitingHandler*>(self);
+        const int id = IntegerOf(asyncData, "Id").value_or(-1);
+        std::unique_lock lock(handler.mutex_);
+        handler.ids_.push_back(id);
+        handler.changed_.notify_all();
+        handler.changed_.wait(lock, [&] { return handler.released_; });
+    }
+
+    bool WaitForCalls(size_t count) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, kEventsWait, [&] { return ids_.size() >= count; });
+    }
+    void Release() {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+    std::vector<int> Ids() {
+        std::lock_guard lock(mutex_);
+        return ids_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<int> ids_;
+    bool released_ = false;
+};
+
+std::vector<int> OneTo(int count) {
+    std::vector<int> ids;
+    for (int id = 1; id <= count; ++id) ids.push_back(id);
+    return ids;
+}
+
+// The engine answers the read behind all the events, so the answer waits
+// behind every one that the handler has not taken.
+TEST(WaitingHandlerTest, ABlockingReadIsAnsweredWhileTheHandlerWaitsForIt) {
+    EngineProcess engine(kEngineSimulator, {"--hold", std::to_string(LY_COMMANDTYPE_GETSTATE)});
+    ASSERT_TRUE(engine.Running());
+    WaitingHandler handler;
+    Application application(LY_SCHEDULINGMODE_DIRECTCALL);
+    int ticket = 0;
+    ASSERT_EQ(lyRegisterEventHandler(application.Context(), &ticket, &WaitingHandler::OnEvent, &handler), LY_RESULT_OK);
+    application.Connect();
+
+    // On a thread of its own, so that a read that never returns fails the
+    // test instead of holding it: the handler is released either way.
+    LY_HANDLE bag = LY_EMPTY_HANDLE;
+    std::future<LY_RESULT> read = std::async(
+        std::launch::async, [&] { return lyGetState(application.Context(), LY_STATEPATH_EYETRACKING, &bag); });
+    ASSERT_TRUE(engine.WaitForLine("request ", kWait));
+    engine.Command("events " + std::to_string(kEvents));
+    engine.Command("answer " + std::to_string(LY_COMMANDTYPE_GETSTATE));
+    const bool answered = read.wait_for(kEventsWait) == std::future_status::ready;
+    EXPECT_TRUE(handler.WaitForCalls(1));
+    handler.Release();
+    EXPECT_TRUE(answered) << "the read waited for the handler, which waited for the read";
+    EXPECT_EQ(read.get(), LY_RESULT_OK);
+    EXPECT_EQ(StringOf(bag, "StatePath"), LY_STATEPATH_EYETRACKING);
+    if (bag != LY_EMPTY_HANDLE) lyReleaseObject(&bag);
+
+    ASSERT_TRUE(handler.WaitForCalls(kEvents));
+    EXPECT_EQ(handler.Ids(), OneTo(kEvents));
+}
+
+}  // namespace
+}  // namespace LyraTest
