@@ -67,9 +67,12 @@ void InteractionLayer::OnDataReceived(const BinaryStream& frame, ConnectionNumbe
 // number of the wrong kind), is outside input gone wrong: it is logged and
 // dropped, and the connection goes on.
 void InteractionLayer::OnStreamReceived(const ReceivedFrame& frame) {
-    released_->Collect();
+    // Taken first and held to the end: a message let go here may hold the
+    // last other reference to the context, which would end this layer in
+    // the middle of the job.
     const auto context = owner_->WeakContext().lock();
     if (!context) return;
+    released_->Collect();
     if (frame.ended) {
         try {
             ForgetConnections(frame.connection);
