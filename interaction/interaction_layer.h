@@ -98,7 +98,8 @@ private:
     // False for a connection older than the one the ordered stores serve;
     // a newer one restarts them. Called with the routing lock held.
     bool EnterConnection(ConnectionNumber connection);
-    void ClearOrderedStores();
+    // A new numbering: what can be delivered of the old one still goes first.
+    void RestartOrderedStores();
     // True for the messages whose content is built ahead of their turn:
     // those of the ordered dispatcher other than responses.
     bool BuildsContentAhead(const MessageHeader& header);

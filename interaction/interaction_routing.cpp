@@ -107,16 +107,17 @@ void InteractionLayer::OnStreamReceived(const ReceivedFrame& frame) {
 bool InteractionLayer::EnterConnection(ConnectionNumber connection) {
     if (connection < routedConnection_) return false;
     if (connection > routedConnection_) {
-        // Each connection numbers its messages from 1.
+        // Each connection numbers its messages from 1; what the ones before
+        // brought and can still be delivered goes first.
         routedConnection_ = connection;
-        ClearOrderedStores();
+        RestartOrderedStores();
     }
     return true;
 }
 
-void InteractionLayer::ClearOrderedStores() {
-    orderedStore_->Clear();
-    singleStore_->Clear();
+void InteractionLayer::RestartOrderedStores() {
+    orderedStore_->Restart();
+    singleStore_->Restart();
 }
 
 // A response names its request whatever its serial number says, so one
@@ -427,15 +428,16 @@ void InteractionLayer::OnConnectionsGone(ConnectionNumber last) {
 }
 
 // What went out on the connections that are gone cannot be answered any
-// more, and their messages that wait in the ordered stores never get their
-// turn; the next connection numbers its messages from 1 again. Requests
-// and messages of a later connection stay.
+// more, and their messages that wait behind a gap in the ordered stores
+// never get their turn; what already can is still delivered, ahead of the
+// next connection, which numbers its messages from 1 again. Requests and
+// messages of a later connection stay.
 void InteractionLayer::ForgetConnections(ConnectionNumber last) {
     FailRequestsOfReplacedConnections(last + 1);
     std::lock_guard lock(routingLock_);
     if (routedConnection_ > last) return;
     routedConnection_ = last + 1;
-    ClearOrderedStores();
+    RestartOrderedStores();
 }
 
 // One registration that fails does not keep the ones after it from going out.
@@ -462,16 +464,14 @@ void InteractionLayer::OnConnected() {
     }
 }
 
-// A lost connection was replaced without a change of state. The engine has
-// forgotten what the old one carried: its requests fail, its messages still
-// on their way are dropped, and the registrations go out again. Requests
-// and messages of the new connection, which may come before this, stay.
+// A lost connection was replaced without a change of state. Every frame of
+// the ones before it was handed on before the replacement was announced,
+// so they are forgotten behind those frames: what they brought is
+// delivered, responses included, and only their requests still unanswered
+// fail. The registrations go out again at once. Requests and messages of
+// the new connection, which may come before all this, stay.
 void InteractionLayer::OnConnectionReplaced(ConnectionNumber connection) {
-    {
-        std::lock_guard lock(routingLock_);
-        EnterConnection(connection);
-    }
-    FailRequestsOfReplacedConnections(connection);
+    OnConnectionsGone(connection - 1);
     OnConnected();
 }
 

@@ -13,6 +13,18 @@ namespace Lyra {
 
 template <typename K, typename T>
 class OrderedQueueWorkItemStoreBase : public WorkItemStoreBase<T> {
+public:
+    // The sender numbers anew from the initial key. What could be taken
+    // now still goes out first, in its order; what waits for a key that
+    // the old numbering will never bring goes.
+    void Restart() {
+        std::lock_guard lock(this->StoreMutex());
+        T item{};
+        while (TakeInKeyOrder(item)) carried_.push_back(std::move(item));
+        items_.clear();
+        ResetExpectedKey();
+    }
+
 protected:
     ~OrderedQueueWorkItemStoreBase() = default;
 
@@ -38,6 +50,22 @@ protected:
         return key == expected;
     }
     bool TryTakeImpl(T& item) override {
+        if (!carried_.empty()) {
+            item = std::move(carried_.front());
+            carried_.pop_front();
+            return true;
+        }
+        return TakeInKeyOrder(item);
+    }
+    void ClearImpl() override {
+        carried_.clear();
+        run_.clear();
+        items_.clear();
+        ResetExpectedKey();
+    }
+
+private:
+    bool TakeInKeyOrder(T& item) {
         if (!run_.empty()) {
             item = std::move(run_.front().second);
             run_.pop_front();
@@ -50,13 +78,9 @@ protected:
         AdvanceExpectedKey();
         return true;
     }
-    void ClearImpl() override {
-        run_.clear();
-        items_.clear();
-        ResetExpectedKey();
-    }
 
-private:
+    // What a Restart kept of the numbering before it, handed out first.
+    std::deque<T> carried_;
     // The items that follow on from the expected key, one key after the
     // other, as a sender that numbers in order sends them: they wait without
     // a map node each, which the worker would allocate and the taker free.

@@ -46,6 +46,14 @@ protected:
         lastKey_ = initialKey_;
     }
 
+public:
+    // The sender numbers anew from the initial key; the waiting item is
+    // still the newest and stays until a newer one replaces it.
+    void Restart() {
+        std::lock_guard lock(this->StoreMutex());
+        lastKey_ = initialKey_;
+    }
+
 private:
     const K initialKey_;
     K lastKey_;

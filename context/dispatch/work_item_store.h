@@ -63,6 +63,9 @@ protected:
     }
     virtual void ClearImpl() = 0;
 
+    // For an operation of a derived store that holds it as the ones above do.
+    BriefMutex& StoreMutex() noexcept { return mutex_; }
+
 private:
     BriefMutex mutex_;
 };

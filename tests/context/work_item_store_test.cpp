@@ -112,6 +112,27 @@ TEST(OrderedQueueWorkItemStore, RepeatOfADeliveredKeyIsNeverDeliveredAndAClearRe
     EXPECT_EQ(Drain<Item>(store), (std::vector<Item>{{1, "after restart"}})) << "the repeats went with the clear";
 }
 
+// A sender that numbers anew: what could be taken still comes first, what
+// waits behind a gap goes, and the new numbering follows from the start.
+TEST(KeyedStores, ARestartKeepsWhatCouldBeTakenAhead) {
+    auto queue = MakeOrderedQueue();
+    queue.Add({3, "three"});
+    queue.Add({1, "one"});
+    queue.Add({2, "two"});
+    queue.Add({5, "five"});  // behind the gap at 4
+    queue.Restart();
+    EXPECT_TRUE(queue.Add({1, "new one"}));
+    EXPECT_FALSE(queue.Add({3, "new three"}));
+    EXPECT_EQ(Drain<Item>(queue), (std::vector<Item>{{1, "one"}, {2, "two"}, {3, "three"}, {1, "new one"}}));
+
+    auto single = MakeOrderedSingle();
+    single.Add({7, "seven"});
+    single.Restart();
+    EXPECT_EQ(Drain<Item>(single), (std::vector<Item>{{7, "seven"}})) << "still the newest";
+    EXPECT_TRUE(single.Add({1, "new one"}));
+    EXPECT_EQ(Drain<Item>(single), (std::vector<Item>{{1, "new one"}}));
+}
+
 TEST(KeyedStores, FailingKeyFunctionLeavesTheStoreAsItWas) {
     auto queue = MakeOrderedQueue();
     auto single = MakeOrderedSingle();

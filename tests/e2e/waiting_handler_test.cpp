@@ -1,7 +1,8 @@
 // An event handler that waits for the application's own thread, as one
 // that hands its work over to a UI thread and waits for it does: a
 // blocking call on that thread still gets its answer, however many events
-// wait behind the handler, and none of them is lost.
+// wait behind the handler, none of them is lost, and neither are those a
+// lost connection brought before it was replaced.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -17,6 +18,9 @@
 
 namespace LyraTest {
 namespace {
+
+using ::testing::ElementsAre;
+using ::testing::SizeIs;
 
 // Far more than the library takes in before the handlers catch up.
 constexpr int kEvents = 20000;
@@ -92,6 +96,48 @@ TEST(WaitingHandlerTest, ABlockingReadIsAnsweredWhileTheHandlerWaitsForIt) {
 
     ASSERT_TRUE(handler.WaitForCalls(kEvents));
     EXPECT_EQ(handler.Ids(), OneTo(kEvents));
+}
+
+void IgnoreQuery(LY_CONSTHANDLE, void*) {}
+
+// The engine loses the connection right behind what it sent last, events
+// and then the answer to a read, and takes the client back at once: while
+// the handler still waits, the replacement is handled, and afterwards all
+// of it reaches the application; only the request left unanswered fails.
+TEST(WaitingHandlerTest, WhatAReplacedConnectionBroughtIsDelivered) {
+    EngineProcess engine(kEngineSimulator, {"--hold", std::to_string(LY_COMMANDTYPE_GETSTATE), "--hold",
+                                            std::to_string(LY_COMMANDTYPE_LAUNCHCONFIGURATIONTOOL)});
+    ASSERT_TRUE(engine.Running());
+    WaitingHandler handler;
+    Completions completions;
+    Application application(LY_SCHEDULINGMODE_DIRECTCALL);
+    lyContext* context = application.Context();
+    int ticket = 0;
+    ASSERT_EQ(lyRegisterEventHandler(context, &ticket, &WaitingHandler::OnEvent, &handler), LY_RESULT_OK);
+    ASSERT_EQ(lyRegisterQueryHandler(context, &ticket, &IgnoreQuery, nullptr), LY_RESULT_OK);
+    application.Connect();
+    ASSERT_THAT(engine.WaitForRequests(LY_COMMANDTYPE_REGISTERQUERYHANDLER, 1, kWait), SizeIs(1));
+    ASSERT_EQ(lyGetStateAsync(context, LY_STATEPATH_EYETRACKING, &Completions::Callback, &completions), LY_RESULT_OK);
+    ASSERT_THAT(engine.WaitForRequests(LY_COMMANDTYPE_GETSTATE, 1, kWait), SizeIs(1));
+    ASSERT_EQ(ExecuteCommand(context, LY_COMMANDTYPE_LAUNCHCONFIGURATIONTOOL, {}, &Completions::Callback, &completions),
+              LY_RESULT_OK);
+    ASSERT_THAT(engine.WaitForRequests(LY_COMMANDTYPE_LAUNCHCONFIGURATIONTOOL, 1, kWait), SizeIs(1));
+
+    engine.Command("events " + std::to_string(kEvents));
+    engine.Command("answer " + std::to_string(LY_COMMANDTYPE_GETSTATE));
+    engine.Command("drop");
+    // Sent again once the replacement has been handled.
+    const bool replaced = engine.WaitForRequests(LY_COMMANDTYPE_REGISTERQUERYHANDLER, 2, kEventsWait).size() == 2;
+    handler.Release();
+    ASSERT_TRUE(replaced);
+    ASSERT_TRUE(handler.WaitForCalls(kEvents));
+    EXPECT_EQ(handler.Ids(), OneTo(kEvents));
+    ASSERT_TRUE(application.WaitUntil(completions.seen, [](const auto& seen) { return seen.size() >= 2; }));
+    const auto seen = completions.seen.Values();
+    EXPECT_EQ(seen[0].result, LY_RESULT_OK) << "the answer that arrived";
+    EXPECT_EQ(seen[1].result, LY_RESULT_CANCELLED);
+    EXPECT_THAT(application.states.Values(),
+                ElementsAre(LY_CONNECTIONSTATE_TRYINGTOCONNECT, LY_CONNECTIONSTATE_CONNECTED));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "objects/named_properties.h"
 #include "objects/property.h"
 #include "objects/property_bag.h"
+#include "tests/interaction/deliveries.h"
 #include "tests/interaction/fake_transport.h"
 #include "tests/support/log_capture.h"
 #include "tests/transport/recorder.h"
@@ -22,34 +23,6 @@ using namespace LyraTest;
 using ::testing::ElementsAre;
 
 namespace {
-
-// What the application's callbacks saw: the "Tag" (or "Result") of each call.
-class Deliveries {
-public:
-    IInteractionLayer::Handler Recorder(const char* property) {
-        return [this, property](const lyInteractionObject* handle) {
-            Property* value = nullptr;
-            const bool found = ObjectFromHandle(handle)->TryGetProperty(value, property);
-            std::lock_guard lock(mutex_);
-            values_.push_back(found ? value->GetIntegerValue() : -1);
-            changed_.notify_all();
-        };
-    }
-    std::vector<int> WaitFor(size_t count) {
-        std::unique_lock lock(mutex_);
-        changed_.wait_for(lock, std::chrono::seconds(5), [&] { return values_.size() >= count; });
-        return values_;
-    }
-    std::vector<int> Values() {
-        std::lock_guard lock(mutex_);
-        return values_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<int> values_;
-};
 
 struct SentMessage {
     int messageType = 0;
