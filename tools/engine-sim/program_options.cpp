@@ -83,6 +83,7 @@ sends queries, events and notifications, until its standard input ends.
 
 Lines on the standard input:
   queries N | events N | notifications N   sends them to the newest connection
+  stream N MICROSECONDS                    N events to it as a gaze stream, one a period (0: at once)
   result TYPE CODE                         as --result
   hold TYPE | answer TYPE                  as --hold, and its undoing, which answers the requests held so
                                            far behind what is queued for their connections
