@@ -29,6 +29,8 @@ constexpr std::chrono::seconds kIdle{10};
 constexpr std::chrono::seconds kSettle{1};
 constexpr int kInteractorsPerSnapshot = 1000;
 constexpr int kHeldSnapshots = 10;
+// A couple of kilobytes per interactor of some 25 properties.
+constexpr double kGrowthPerThousandKiB = 2048;
 
 // User and system time of every thread of this process.
 double ProcessMilliseconds() {
@@ -100,8 +102,10 @@ int main() {
                         LyraBench::Text("%.1f ms", idleMilliseconds), idleMilliseconds, LyraBench::Under(10, " ms"));
     LyraBench::PrintRow("resident size, a process with one connected context",
                         LyraBench::Text("%.1f MiB", static_cast<double>(connectedKiB) / 1024));
+    const double growthKiB =
+        static_cast<double>(heldAfter - heldBefore) / kHeldSnapshots * 1000 / kInteractorsPerSnapshot;
     LyraBench::PrintRow("resident growth per 1000 interactors held in snapshots",
-                        LyraBench::Text("%.0f KiB", static_cast<double>(heldAfter - heldBefore) / kHeldSnapshots *
-                                                        1000 / kInteractorsPerSnapshot));
+                        LyraBench::Text("%.0f KiB, %.0f B per interactor", growthKiB, growthKiB * 1024 / 1000),
+                        growthKiB, LyraBench::AtMost(kGrowthPerThousandKiB, " KiB"));
     return 0;
 }

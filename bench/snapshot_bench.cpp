@@ -1,4 +1,4 @@
-// Building and committing snapshots of 1, 100 and 1000 interactors, each
+// Building and committing snapshots of 1, 100, 1000 and 10000 interactors, each
 // with rectangular bounds and two behaviors (gaze-aware and activatable,
 // with their parameters), through the shared library connected to
 // lyra-engine-sim in a process of its own: the processor time that the
@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/goal_table.h"
 #include "bench/library_road.h"
 #include "bench/peer_reporter.h"
 #include "bench/runtime_directory.h"
@@ -46,7 +47,14 @@ double ThreadSeconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-constexpr int kSizes[] = {1, 100, 1000};
+constexpr int kSizes[] = {1, 100, 1000, 10000};
+// An application answering a query at its frame rate has a few
+// milliseconds for a thousand interactors.
+constexpr double kMicrosecondsPerInteractor = 3.0;
+// Per interactor, the largest snapshot may cost this much more than the
+// small one: building is work per interactor, nothing that grows with the
+// snapshot.
+constexpr double kLargestOverSmall = 1.15;
 
 std::unique_ptr<LyraBench::LibraryRoad> g_road;
 std::vector<std::string> g_ids;
@@ -95,7 +103,13 @@ void BuildAndCommitSnapshot(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * count);
 }
 
-BENCHMARK(BuildAndCommitSnapshot)->Arg(1)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BuildAndCommitSnapshot)
+    ->Arg(1)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 void PrintPerInteractor(const LyraBench::Figures&) {
     if (g_results.empty()) return;
@@ -106,12 +120,21 @@ void PrintPerInteractor(const LyraBench::Figures&) {
     for (const auto& [count, result] : g_results) {
         std::printf("  %12d %13.2f us %18.1f\n", count, result.microseconds, result.allocations);
     }
-    const auto hundred = g_results.find(100);
-    const auto thousand = g_results.find(1000);
-    if (hundred != g_results.end() && thousand != g_results.end()) {
-        std::printf("  1000 / 100 per interactor: time %.2f x, allocations %.2f x   (linear: about 1 x)\n",
-                    thousand->second.microseconds / hundred->second.microseconds,
-                    thousand->second.allocations / hundred->second.allocations);
+    std::printf("\n");
+    for (const auto& [count, result] : g_results) {
+        if (count == 1) continue;
+        LyraBench::PrintRow(LyraBench::Text("CPU per interactor, snapshot of %d built and committed", count),
+                            LyraBench::Text("%.2f us, %.1f allocations", result.microseconds, result.allocations),
+                            result.microseconds, LyraBench::AtMost(kMicrosecondsPerInteractor, " us"));
+    }
+    const auto small = g_results.find(100);
+    const auto largest = g_results.find(10000);
+    if (small != g_results.end() && largest != g_results.end()) {
+        const double ratio = largest->second.microseconds / small->second.microseconds;
+        LyraBench::PrintRow("CPU per interactor, snapshot of 10000 over 100",
+                            LyraBench::Text("%.2f x (allocations %.2f x)", ratio,
+                                            largest->second.allocations / small->second.allocations),
+                            ratio, LyraBench::AtMost(kLargestOverSmall, " x"));
     }
 }
 

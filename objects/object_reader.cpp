@@ -20,15 +20,15 @@
 namespace Lyra {
 namespace {
 
-// A count check alone still lets a small input make many objects (an empty
-// list is four bytes); one message may make at most this many bags and
-// properties, which keeps its memory to tens of megabytes.
-constexpr int64_t kMaxItemsPerMessage = 262144;
-
 class ObjectReader {
 public:
-    ObjectReader(const std::shared_ptr<IContext>& context, BinaryStream& stream)
-        : context_(context), stream_(stream), records_(context.get()) {}
+    ObjectReader(const std::shared_ptr<IContext>& context, BinaryStream& stream,
+                 int64_t itemBudget = LY_MAX_ITEMS_PER_MESSAGE)
+        : context_(context),
+          stream_(stream),
+          records_(context.get()),
+          itemBudget_(itemBudget),
+          itemsLeft_(itemBudget) {}
 
     // depth is the bag's level; the outermost object is level 1.
     void ReadProperties(PropertyBag& bag, int depth) {
@@ -346,7 +346,7 @@ private:
 
     void Spend(int64_t items) {
         itemsLeft_ -= items;
-        if (itemsLeft_ < 0) Fail("more than " + std::to_string(kMaxItemsPerMessage) + " objects and properties");
+        if (itemsLeft_ < 0) Fail("more than " + std::to_string(itemBudget_) + " objects and properties");
     }
 
     void CheckDepth(int depth) const {
@@ -363,13 +363,19 @@ private:
     BinaryStream& stream_;
     PropertyRecords records_;
     std::string name_;
-    int64_t itemsLeft_ = kMaxItemsPerMessage;
+    const int64_t itemBudget_;
+    int64_t itemsLeft_;
 };
 
 }  // namespace
 
 std::shared_ptr<Message> DeserializeMessage(const std::shared_ptr<IContext>& context, BinaryStream& stream) {
     return ObjectReader(context, stream).ReadMessage(nullptr, nullptr);
+}
+
+std::shared_ptr<Message> DeserializeMessage(const std::shared_ptr<IContext>& context, BinaryStream& stream,
+                                            int64_t itemBudget) {
+    return ObjectReader(context, stream, itemBudget).ReadMessage(nullptr, nullptr);
 }
 
 std::shared_ptr<Message> DeserializeMessage(const std::shared_ptr<IContext>& context, BinaryStream& stream,

@@ -4,6 +4,7 @@
 // whole with WireFormatError rather than yielding wrong values.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -23,10 +24,19 @@ class PropertyBag;
 // objects become property bags and lists array bags named "1" to "N".
 void DeserializeProperties(PropertyBag& bag, BinaryStream& stream);
 
+// A count check alone still lets a small input make many objects (an empty
+// list is four bytes); one message from the engine may make at most this
+// many bags and properties, which keeps its memory to tens of megabytes.
+inline constexpr int64_t LY_MAX_ITEMS_PER_MESSAGE = 262144;
+
 // A received message, read straight into its message and header objects;
 // the result is the one that reading it into a bag and copying that into a
 // message gives.
 std::shared_ptr<Message> DeserializeMessage(const std::shared_ptr<IContext>& context, BinaryStream& stream);
+// The same within another budget of bags and properties: for a reader of
+// what the library itself sends, whose snapshots may hold more.
+std::shared_ptr<Message> DeserializeMessage(const std::shared_ptr<IContext>& context, BinaryStream& stream,
+                                            int64_t itemBudget);
 
 // The same, with the body of a message whose header `wantsContent` accepts
 // read straight into the content a handler gets: `content` is then what

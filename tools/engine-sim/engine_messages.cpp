@@ -3,12 +3,20 @@
 #include "objects/binary_stream.h"
 #include "objects/message.h"
 #include "objects/named_properties.h"
+#include "objects/object_reader.h"
 #include "objects/property.h"
 #include "objects/property_bag.h"
 #include "objects/property_copy.h"
+#include "objects/wire_format.h"
+#include "transport/frame_format.h"
 
 namespace LyraSim {
 namespace {
+
+// The client's messages are the simulator's input, not the library's: a
+// snapshot of ten thousand interactors holds more than the library lets an
+// engine message make, and no frame holds more than this.
+constexpr int64_t kItemBudget = Lyra::LY_MAX_FRAME_PAYLOAD_SIZE / Lyra::kMinPropertySize;
 
 int IntegerOf(const Lyra::IInteractionObject* object, const char* name) {
     Lyra::Property* property = nullptr;
@@ -26,7 +34,7 @@ EngineMessages::EngineMessages(std::shared_ptr<Lyra::IContext> context) : contex
 std::optional<ClientMessage> EngineMessages::Decode(const Bytes& payload) const {
     try {
         Lyra::BinaryStream stream(std::make_shared<std::vector<unsigned char>>(payload.begin(), payload.end()));
-        const auto message = Lyra::Message::Deserialize(context_, stream);
+        const auto message = Lyra::DeserializeMessage(context_, stream, kItemBudget);
         const auto header = message->GetHeader();
         const auto metadata = header->GetMetadata();
         const auto body = message->GetBody();
