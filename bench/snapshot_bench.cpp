@@ -123,7 +123,7 @@ void PrintPerInteractor(const LyraBench::Figures&) {
     std::printf("\n");
     for (const auto& [count, result] : g_results) {
         if (count == 1) continue;
-        LyraBench::PrintRow(LyraBench::Text("CPU per interactor, snapshot of %d built and committed", count),
+        LyraBench::PrintRow(LyraBench::Text("CPU per interactor to build and commit %d", count),
                             LyraBench::Text("%.2f us, %.1f allocations", result.microseconds, result.allocations),
                             result.microseconds, LyraBench::AtMost(kMicrosecondsPerInteractor, " us"));
     }
@@ -131,7 +131,7 @@ void PrintPerInteractor(const LyraBench::Figures&) {
     const auto largest = g_results.find(10000);
     if (small != g_results.end() && largest != g_results.end()) {
         const double ratio = largest->second.microseconds / small->second.microseconds;
-        LyraBench::PrintRow("CPU per interactor, snapshot of 10000 over 100",
+        LyraBench::PrintRow("CPU per interactor to build and commit, 10000 over 100",
                             LyraBench::Text("%.2f x (allocations %.2f x)", ratio,
                                             largest->second.allocations / small->second.allocations),
                             ratio, LyraBench::AtMost(kLargestOverSmall, " x"));

@@ -3,6 +3,7 @@
 #include "api/common/exceptions.h"
 #include "environment/environment.h"
 #include "environment/event.h"
+#include "environment/slab_blocks.h"
 #include "environment/thread_blocks.h"
 #include "environment/thread_registry.h"
 #include "platform/platform.h"
@@ -79,6 +80,7 @@ void Thread::Run() {
     // Ends last: what the thread lets go of below is kept, and goes back
     // with the rest.
     const ThreadBlocks blocks;
+    const SlabBlocks::ThreadCache slabBlocks;
     t_runningABody = true;
     try {
         body_();

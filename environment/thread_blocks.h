@@ -46,22 +46,4 @@ private:
     uint32_t counts_[kClasses] = {};
 };
 
-// For std::allocate_shared.
-template <class T>
-struct ThreadBlockAllocator {
-    using value_type = T;
-
-    ThreadBlockAllocator() noexcept = default;
-    template <class U>
-    ThreadBlockAllocator(const ThreadBlockAllocator<U>&) noexcept {}
-
-    T* allocate(size_t count) { return static_cast<T*>(ThreadBlocks::Allocate(count * sizeof(T), alignof(T))); }
-    void deallocate(T* block, size_t count) noexcept { ThreadBlocks::Free(block, count * sizeof(T), alignof(T)); }
-
-    template <class U>
-    bool operator==(const ThreadBlockAllocator<U>&) const noexcept {
-        return true;
-    }
-};
-
 }  // namespace Lyra

@@ -8,6 +8,8 @@
 #include <new>
 #include <vector>
 
+#include "environment/slab_blocks.h"
+
 namespace Lyra {
 
 namespace {
@@ -152,9 +154,16 @@ std::array<Shard, kShardCount>& Shards() noexcept {
 
 Shard& ShardOf(uintptr_t address) noexcept { return Shards()[Mix(address) >> 58]; }
 
+// A header in a slab block is known by its chunk's mark, any other one by
+// the shards.
+bool IsSlabHeader(const void* header) noexcept {
+    return reinterpret_cast<uintptr_t>(header) % 8 == 0 && SlabBlocks::Holds(header);
+}
+
 }  // namespace
 
 void RegisterHeader(const void* header) noexcept {
+    if (IsSlabHeader(header)) return SlabBlocks::Mark(header);
     const auto address = reinterpret_cast<uintptr_t>(header);
     ShardOf(address).Add(address);
 }
@@ -164,6 +173,7 @@ void RegisterHeader(const void* header) noexcept {
 // construction or first handle can have registered its address, and both
 // happened before its end, so the lookup cannot miss a registration.
 void UnregisterHeader(const void* header) noexcept {
+    if (IsSlabHeader(header)) return SlabBlocks::Unmark(header);
     const auto address = reinterpret_cast<uintptr_t>(header);
     Shard& shard = ShardOf(address);
     if (shard.Contains(address)) shard.Remove(address);
@@ -173,6 +183,7 @@ bool IsRegisteredHeader(const void* header) noexcept {
     const auto address = reinterpret_cast<uintptr_t>(header);
     // The two values that mark slots are never a header's address.
     if (address <= kRemoved) return false;
+    if (IsSlabHeader(header)) return SlabBlocks::IsMarked(header);
     return ShardOf(address).Contains(address);
 }
 

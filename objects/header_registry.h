@@ -3,12 +3,13 @@
 // so a released, never-issued or garbage value is refused instead of being
 // dereferenced.
 //
-// Lookups take no lock and write nothing, so threads that check handles at
-// the same time do not slow each other down. Adding and removing lock one
-// of many shards. An address is known from the header's construction (for an
-// interaction object, from its first handle) until its destruction; once the
-// allocator hands the same address to a new header, an old handle of it
-// names the new object, which no table keyed by address can tell apart.
+// A header in a slab block (property records and interaction objects) is
+// known by one bit of its chunk; any other one (contexts, headers made
+// elsewhere) by a table of shards. Lookups take no lock and write nothing,
+// so threads that check handles at the same time do not slow each other
+// down. Adding and removing lock one of many shards, or set a bit. An address is known from the header's construction
+// (for an interaction object, from its first handle) until its destruction; once the allocator hands the same address
+// to a new header, an old handle of it names the new object, which no table keyed by address can tell apart.
 #pragma once
 
 namespace Lyra {

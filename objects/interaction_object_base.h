@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "environment/thread_blocks.h"
+#include "environment/slab_blocks.h"
 #include "environment/thread_spin.h"
 #include "lyra/client.hpp"
 #include "objects/interaction_object.h"
@@ -111,7 +111,7 @@ template <class T>
 std::shared_ptr<T> InteractionObjectBase<T>::Create(std::shared_ptr<IContext> context) {
     static_assert(std::is_base_of_v<InteractionObjectBase<T>, T>);
     // Every member has its initialiser, so the object needs no zeroing first.
-    std::shared_ptr<T> object = std::allocate_shared_for_overwrite<T>(ThreadBlockAllocator<T>());
+    std::shared_ptr<T> object = std::allocate_shared_for_overwrite<T>(SlabAllocator<T>());
     if (ObjectFromHandle(object->InternalGetHandle()) != static_cast<IInteractionObject*>(object.get())) {
         throw std::logic_error("The object header of " + std::string(T::kTypeName) + " is not at the handle offset");
     }

@@ -25,6 +25,8 @@ std::shared_ptr<Interactor> Interactor::Create(const std::shared_ptr<IContext>& 
 }
 
 void Interactor::InitializeProperties() {
+    // Past the few a list holds inside itself: room for all eleven at once.
+    ReserveProperties(11);
     id = AddLiteralProperty(LY_LITERAL_ID, kBuiltIn);
     parentId = AddLiteralProperty(LY_LITERAL_PARENTID, kBuiltIn);
     windowId = AddLiteralProperty(LY_LITERAL_WINDOWID, kBuiltIn);

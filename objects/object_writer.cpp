@@ -126,7 +126,7 @@ private:
         Word(static_cast<uint32_t>(type));
     }
 
-    void Text(const std::string& text) { Sized(text.data(), text.size()); }
+    void Text(const CompactText& text) { Sized(text.data(), text.size()); }
 
     void Sized(const void* bytes, size_t size) {
         if (size > static_cast<size_t>(INT32_MAX)) {

@@ -24,7 +24,7 @@ const T& Property::ReadAs(LY_PROPERTYVALUETYPE required) const {
 
 int Property::GetIntegerValue() const { return ReadAs<int>(LY_PROPERTYVALUETYPE_INTEGER); }
 double Property::GetRealValue() const { return ReadAs<double>(LY_PROPERTYVALUETYPE_REAL); }
-std::string Property::GetStringValue() const { return ReadAs<std::string>(LY_PROPERTYVALUETYPE_STRING); }
+std::string Property::GetStringValue() const { return ReadAs<CompactText>(LY_PROPERTYVALUETYPE_STRING); }
 Blob Property::GetBlobValue() const { return ReadAs<Blob>(LY_PROPERTYVALUETYPE_BLOB); }
 
 std::shared_ptr<IInteractionObject> Property::GetObjectValue() const {
@@ -74,8 +74,8 @@ void Property::SetIntegerValue(int number) { Install(LY_PROPERTYVALUETYPE_INTEGE
 
 void Property::SetRealValue(double number) { Install(LY_PROPERTYVALUETYPE_REAL, PropertyValue(number)); }
 
-void Property::SetStringValue(std::string text) {
-    Install(LY_PROPERTYVALUETYPE_STRING, PropertyValue(std::move(text)));
+void Property::SetStringValue(std::string_view text) {
+    Install(LY_PROPERTYVALUETYPE_STRING, PropertyValue(std::in_place_type<CompactText>, text));
 }
 
 void Property::SetObjectValue(std::shared_ptr<IInteractionObject> object) {

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
+#include "environment/slab_blocks.h"
 #include "lyra/client.hpp"
 #include "objects/object_header.h"
 #include "objects/property_value.h"
@@ -25,6 +27,11 @@ namespace Lyra {
 
 struct Property : ObjectHeader<Property> {
     static constexpr uint32_t ObjectTag() noexcept { return LY_PROPERTY_TAG; }
+
+    // Records lie together in slab blocks, each known to the handle checks
+    // by a bit of its chunk.
+    static void* operator new(size_t size) { return SlabBlocks::Allocate(size); }
+    static void operator delete(void* record, size_t size) noexcept { SlabBlocks::Free(record, size); }
 
     // The literal table's entry when literalIndex is set, else the own name.
     const char* GetName() const noexcept;
@@ -45,13 +52,13 @@ struct Property : ObjectHeader<Property> {
     const std::shared_ptr<IInteractionObject>& ReadObjectUnchecked() const {
         return Read<std::shared_ptr<IInteractionObject>>();
     }
-    const std::string& ReadStringUnchecked() const { return Read<std::string>(); }
+    const CompactText& ReadStringUnchecked() const { return Read<CompactText>(); }
     const Blob& ReadBlobUnchecked() const { return Read<Blob>(); }
 
     void ClearValue() noexcept;
     void SetIntegerValue(int number);
     void SetRealValue(double number);
-    void SetStringValue(std::string text);
+    void SetStringValue(std::string_view text);
     // An empty pointer is stored as an object value holding nothing.
     void SetObjectValue(std::shared_ptr<IInteractionObject> object);
     void SetBlobValue(const unsigned char* bytes, int size);
@@ -61,7 +68,7 @@ struct Property : ObjectHeader<Property> {
     void CopyValueFrom(const Property& source);
 
     IContext* owner = nullptr;
-    std::string name;
+    CompactText name;
     int32_t literalIndex = -1;
     LY_PROPERTYFLAGS flags = LY_PROPERTYFLAG_NONE;
     LY_PROPERTYVALUETYPE valueType = LY_PROPERTYVALUETYPE_EMPTY;

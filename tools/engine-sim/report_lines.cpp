@@ -18,7 +18,7 @@ void WriteValue(std::ostream& line, const Lyra::Property& property) {
             line << property.ReadRealUnchecked();
             return;
         case LY_PROPERTYVALUETYPE_STRING:
-            line << property.ReadStringUnchecked();
+            line << property.ReadStringUnchecked().View();
             return;
         case LY_PROPERTYVALUETYPE_OBJECT:
             line << "{object}";

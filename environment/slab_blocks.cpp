@@ -1,0 +1,266 @@
+#include "environment/slab_blocks.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "environment/thread_spin.h"
+
+namespace Lyra {
+namespace {
+
+// A chunk starts with one mark bit per eight bytes of it; its blocks follow.
+constexpr size_t kChunkBytes = size_t{64} << 10;
+constexpr size_t kMarkWords = kChunkBytes / 8 / 64;
+
+struct ChunkMarks {
+    std::atomic<uint64_t> words[kMarkWords];
+};
+constexpr size_t kFirstBlock = sizeof(ChunkMarks);
+static_assert(kFirstBlock % SlabBlocks::kGrain == 0, "blocks start on the grain");
+
+uintptr_t ChunkOf(const void* address) noexcept {
+    return reinterpret_cast<uintptr_t>(address) & ~uintptr_t{kChunkBytes - 1};
+}
+
+ChunkMarks& MarksOf(uintptr_t chunk) noexcept { return *reinterpret_cast<ChunkMarks*>(chunk); }
+
+// The chunks made so far. Chunks are never removed, so readers need no
+// lock: a slot changes once, from empty to its chunk, and a grown table
+// is complete before it is published. Old tables stay, since a reader may
+// still be on one; each is half the size of the next.
+class ChunkTable {
+public:
+    ChunkTable() { current_.store(NewSlots(kFirstCapacity), std::memory_order_relaxed); }
+
+    // 0 marks an empty slot, and is no chunk.
+    bool Contains(uintptr_t chunk) const noexcept {
+        if (chunk == 0) return false;
+        const Slots* slots = current_.load(std::memory_order_acquire);
+        for (size_t i = Mix(chunk) & slots->mask;; i = (i + 1) & slots->mask) {
+            const uintptr_t held = slots->slots[i].load(std::memory_order_acquire);
+            if (held == chunk) return true;
+            if (held == 0) return false;
+        }
+    }
+
+    void Add(uintptr_t chunk) {
+        std::lock_guard lock(mutex_);
+        Slots* slots = current_.load(std::memory_order_relaxed);
+        if ((count_ + 1) * 2 > slots->mask + 1) {
+            Slots* grown = NewSlots((slots->mask + 1) * 2);
+            for (size_t i = 0; i <= slots->mask; ++i) {
+                const uintptr_t held = slots->slots[i].load(std::memory_order_relaxed);
+                if (held != 0) Insert(*grown, held);
+            }
+            current_.store(grown, std::memory_order_release);
+            slots = grown;
+        }
+        Insert(*slots, chunk);
+        ++count_;
+    }
+
+private:
+    static constexpr size_t kFirstCapacity = 256;
+
+    struct Slots {
+        explicit Slots(size_t capacity) : mask(capacity - 1), slots(new std::atomic<uintptr_t>[capacity]) {
+            for (size_t i = 0; i < capacity; ++i) slots[i].store(0, std::memory_order_relaxed);
+        }
+        const size_t mask;
+        const std::unique_ptr<std::atomic<uintptr_t>[]> slots;
+    };
+
+    static size_t Mix(uintptr_t chunk) noexcept {
+        const uint64_t value = (static_cast<uint64_t>(chunk) >> 16) * 0x9E3779B97F4A7C15ull;
+        return static_cast<size_t>(value >> 32);
+    }
+    static void Insert(Slots& slots, uintptr_t chunk) noexcept {
+        size_t i = Mix(chunk) & slots.mask;
+        while (slots.slots[i].load(std::memory_order_relaxed) != 0) i = (i + 1) & slots.mask;
+        slots.slots[i].store(chunk, std::memory_order_release);
+    }
+    Slots* NewSlots(size_t capacity) {
+        tables_.push_back(std::make_unique<Slots>(capacity));
+        return tables_.back().get();
+    }
+
+    std::mutex mutex_;
+    std::atomic<Slots*> current_{nullptr};
+    size_t count_ = 0;
+    std::vector<std::unique_ptr<Slots>> tables_;
+};
+
+// The free blocks of one size and the chunk that new ones are carved from.
+// The stack holds pointers only, so the lock is held for copies and never
+// for a walk through cold blocks.
+struct SizeStore {
+    SpinLock lock;
+    std::vector<void*> free;
+    char* next = nullptr;
+    char* end = nullptr;
+};
+
+// Never destroyed: blocks of static objects may end after any static table.
+struct Slabs {
+    ChunkTable chunks;
+    std::array<SizeStore, SlabBlocks::kClasses> stores;
+};
+
+Slabs& TheSlabs() {
+    alignas(Slabs) static unsigned char storage[sizeof(Slabs)];
+    static Slabs* slabs = new (storage) Slabs();
+    return *slabs;
+}
+
+size_t BlockSize(size_t sizeClass) noexcept { return (sizeClass + 1) * SlabBlocks::kGrain; }
+
+// Under the store's lock. A new chunk's marks start clear; its blocks are
+// touched only as they are carved, so memory grows with the blocks made.
+void* Carve(Slabs& slabs, SizeStore& store, size_t blockSize) {
+    if (static_cast<size_t>(store.end - store.next) < blockSize) {
+        auto* chunk = static_cast<char*>(::operator new(kChunkBytes, std::align_val_t{kChunkBytes}));
+        for (auto& word : reinterpret_cast<ChunkMarks*>(chunk)->words) word.store(0, std::memory_order_relaxed);
+        try {
+            slabs.chunks.Add(reinterpret_cast<uintptr_t>(chunk));
+        } catch (...) {
+            ::operator delete(chunk, std::align_val_t{kChunkBytes});
+            throw;
+        }
+        store.next = chunk + kFirstBlock;
+        store.end = chunk + kChunkBytes;
+    }
+    void* block = store.next;
+    store.next += blockSize;
+    return block;
+}
+
+// Freeing must not throw; a stack that cannot grow keeps the block from
+// being reused instead.
+void GiveBackLocked(SizeStore& store, void* const* blocks, size_t count) noexcept {
+    try {
+        store.free.insert(store.free.end(), blocks, blocks + count);
+    } catch (...) {
+    }
+}
+
+// Under the store's lock: `count` blocks, the free ones first.
+void TakeLocked(Slabs& slabs, SizeStore& store, size_t blockSize, void** blocks, size_t count) {
+    const size_t reused = std::min(count, store.free.size());
+    std::copy(store.free.end() - static_cast<std::ptrdiff_t>(reused), store.free.end(), blocks);
+    store.free.resize(store.free.size() - reused);
+    for (size_t taken = reused; taken < count; ++taken) {
+        try {
+            blocks[taken] = Carve(slabs, store, blockSize);
+        } catch (...) {
+            GiveBackLocked(store, blocks, taken);
+            throw;
+        }
+    }
+}
+
+// The marks of a block go with it, whatever its owner did.
+void ClearMarks(void* block, size_t blockSize) noexcept {
+    const uintptr_t chunk = ChunkOf(block);
+    const size_t first = (reinterpret_cast<uintptr_t>(block) - chunk) / 8;
+    const size_t last = first + blockSize / 8 - 1;
+    ChunkMarks& marks = MarksOf(chunk);
+    for (size_t word = first / 64; word <= last / 64; ++word) {
+        const size_t from = word == first / 64 ? first % 64 : 0;
+        const size_t to = word == last / 64 ? last % 64 : 63;
+        const uint64_t covered = (to == 63 ? ~uint64_t{0} : (uint64_t{2} << to) - 1) & ~((uint64_t{1} << from) - 1);
+        if ((marks.words[word].load(std::memory_order_relaxed) & covered) != 0) {
+            marks.words[word].fetch_and(~covered, std::memory_order_release);
+        }
+    }
+}
+
+}  // namespace
+
+void* SlabBlocks::Allocate(size_t size) {
+    const size_t sizeClass = ClassOf(size);
+    Slabs& slabs = TheSlabs();
+    SizeStore& store = slabs.stores[sizeClass];
+    ThreadCache* const cache = ThreadCache::Innermost();
+    if (cache == nullptr) {
+        void* block = nullptr;
+        std::lock_guard lock(store.lock);
+        TakeLocked(slabs, store, BlockSize(sizeClass), &block, 1);
+        return block;
+    }
+    uint32_t& count = cache->counts_[sizeClass];
+    if (count == 0) {
+        std::lock_guard lock(store.lock);
+        TakeLocked(slabs, store, BlockSize(sizeClass), cache->kept_[sizeClass], ThreadCache::kKept / 2);
+        count = ThreadCache::kKept / 2;
+    }
+    return cache->kept_[sizeClass][--count];
+}
+
+void SlabBlocks::Free(void* block, size_t size) noexcept {
+    if (block == nullptr) return;
+    const size_t sizeClass = ClassOf(size);
+    ClearMarks(block, BlockSize(sizeClass));
+    SizeStore& store = TheSlabs().stores[sizeClass];
+    ThreadCache* const cache = ThreadCache::Innermost();
+    if (cache == nullptr) {
+        std::lock_guard lock(store.lock);
+        GiveBackLocked(store, &block, 1);
+        return;
+    }
+    uint32_t& count = cache->counts_[sizeClass];
+    if (count == ThreadCache::kKept) {
+        constexpr uint32_t kStaying = ThreadCache::kKept / 2;
+        std::lock_guard lock(store.lock);
+        GiveBackLocked(store, cache->kept_[sizeClass] + kStaying, count - kStaying);
+        count = kStaying;
+    }
+    cache->kept_[sizeClass][count++] = block;
+}
+
+SlabBlocks::ThreadCache::ThreadCache() noexcept = default;
+
+SlabBlocks::ThreadCache::~ThreadCache() {
+    Slabs& slabs = TheSlabs();
+    for (size_t sizeClass = 0; sizeClass < kClasses; ++sizeClass) {
+        if (counts_[sizeClass] == 0) continue;
+        SizeStore& store = slabs.stores[sizeClass];
+        std::lock_guard lock(store.lock);
+        GiveBackLocked(store, kept_[sizeClass], counts_[sizeClass]);
+    }
+}
+
+bool SlabBlocks::Holds(const void* address) noexcept { return TheSlabs().chunks.Contains(ChunkOf(address)); }
+
+namespace {
+
+std::atomic<uint64_t>& MarkWordOf(const void* address, uint64_t& bit) noexcept {
+    const uintptr_t chunk = ChunkOf(address);
+    const size_t index = (reinterpret_cast<uintptr_t>(address) - chunk) / 8;
+    bit = uint64_t{1} << (index % 64);
+    return MarksOf(chunk).words[index / 64];
+}
+
+}  // namespace
+
+void SlabBlocks::Mark(const void* address) noexcept {
+    uint64_t bit = 0;
+    MarkWordOf(address, bit).fetch_or(bit, std::memory_order_release);
+}
+
+void SlabBlocks::Unmark(const void* address) noexcept {
+    uint64_t bit = 0;
+    MarkWordOf(address, bit).fetch_and(~bit, std::memory_order_release);
+}
+
+bool SlabBlocks::IsMarked(const void* address) noexcept {
+    if (reinterpret_cast<uintptr_t>(address) % 8 != 0) return false;
+    uint64_t bit = 0;
+    return (MarkWordOf(address, bit).load(std::memory_order_acquire) & bit) != 0;
+}
+
+}  // namespace Lyra

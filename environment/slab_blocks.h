@@ -1,0 +1,86 @@
+// Blocks for the records and objects that the library makes by the
+// thousand and whose addresses the application holds as handles: property
+// records and interaction objects. They are carved in sizes of a grain
+// from aligned chunks that stay for the rest of the process, so that
+// making one costs a pointer taken from a stack, blocks made together lie
+// together, and the headers in them are known to handle checks by one bit
+// each in their chunk's own table, with nothing to hash and nothing per
+// header elsewhere.
+//
+// Any thread may make and end blocks. A thread that keeps a cache (the
+// library's threads, around their bodies) gives blocks back and takes them
+// a batch at a time; any other thread takes its size's lock once a block.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+
+#include "environment/thread_innermost.h"
+
+namespace Lyra {
+
+class SlabBlocks {
+public:
+    static constexpr size_t kGrain = 8;
+    static constexpr size_t kLargestBlock = 512;
+    static constexpr size_t kClasses = kLargestBlock / kGrain;
+
+    // A block of at least `size` bytes, aligned to the grain; `size` must be
+    // from 1 to kLargestBlock. Throws std::bad_alloc.
+    static void* Allocate(size_t size);
+    // With the size it was made for.
+    static void Free(void* block, size_t size) noexcept;
+
+    // Whether the address lies in a chunk: then the bit calls below tell
+    // about it, and it may be read.
+    static bool Holds(const void* address) noexcept;
+    // An eight-byte aligned address in a chunk is marked known, or not; it
+    // is known from its mark to its unmark. Blocks are unmarked when made.
+    static void Mark(const void* address) noexcept;
+    static void Unmark(const void* address) noexcept;
+    static bool IsMarked(const void* address) noexcept;
+
+    // The blocks a thread keeps while it lives on the thread's stack. At its
+    // end every block it keeps goes back to the shared stacks.
+    class ThreadCache : public ThreadInnermost<ThreadCache> {
+    public:
+        // The kept blocks need no clearing: only the counts are read.
+        ThreadCache() noexcept;
+        ~ThreadCache();
+
+    private:
+        friend class SlabBlocks;
+        static constexpr uint32_t kKept = 16;
+
+        void* kept_[kClasses][kKept];
+        uint32_t counts_[kClasses] = {};
+    };
+
+    static size_t ClassOf(size_t size) noexcept { return (size - 1) / kGrain; }
+};
+
+// For std::allocate_shared: objects whose control block and body fit a block.
+template <class T>
+struct SlabAllocator {
+    using value_type = T;
+
+    SlabAllocator() noexcept = default;
+    template <class U>
+    SlabAllocator(const SlabAllocator<U>&) noexcept {}
+
+    T* allocate(size_t count) {
+        static_assert(alignof(T) <= SlabBlocks::kGrain, "a block is aligned to the grain only");
+        static_assert(sizeof(T) <= SlabBlocks::kLargestBlock, "the object is larger than a block");
+        if (count != 1) throw std::bad_alloc();
+        return static_cast<T*>(SlabBlocks::Allocate(sizeof(T)));
+    }
+    void deallocate(T* block, size_t) noexcept { SlabBlocks::Free(block, sizeof(T)); }
+
+    template <class U>
+    bool operator==(const SlabAllocator<U>&) const noexcept {
+        return true;
+    }
+};
+
+}  // namespace Lyra
