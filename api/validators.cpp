@@ -72,25 +72,35 @@ int32_t CheckGreaterThan(int32_t value, int32_t minimum, const char* functionNam
 }
 
 namespace {
-void CheckHandleAlive(const void* handle, const char* functionName, const char* parameterName, const char* typeName) {
+// Out of the way of the checks that pass, which every entry point makes.
+[[noreturn, gnu::noinline, gnu::cold]] void ThrowNotAlive(const void* handle, const char* functionName,
+                                                          const char* parameterName, const char* typeName) {
     if (handle == nullptr) {
         ThrowInvalidArgument(functionName, parameterName, "The handle must not be LY_EMPTY_HANDLE.");
     }
-    // An address the library does not know as a header is never read.
-    if (!IsRegisteredHeader(handle) || HeaderOf(handle)->alive.load(std::memory_order_acquire) != 1) {
-        std::string detail = "The object is no longer alive! handle: " + FormatAddress(handle);
-        if (typeName != nullptr) detail += std::string(", type: ") + typeName;
-        ThrowInvalidArgument(functionName, parameterName, detail);
+    std::string detail = "The object is no longer alive! handle: " + FormatAddress(handle);
+    if (typeName != nullptr) detail += std::string(", type: ") + typeName;
+    ThrowInvalidArgument(functionName, parameterName, detail);
+}
+
+// An address the library does not know as a header is never read.
+void CheckHandleAlive(const void* handle, const char* functionName, const char* parameterName, const char* typeName) {
+    if (handle == nullptr || !IsRegisteredHeader(handle) ||
+        HeaderOf(handle)->alive.load(std::memory_order_acquire) != 1) {
+        ThrowNotAlive(handle, functionName, parameterName, typeName);
     }
+}
+}  // namespace
+
+namespace {
+[[noreturn, gnu::noinline, gnu::cold]] void ThrowOtherKind(const char* functionName, const HandleKind& kind) {
+    ThrowInvalidArgument(functionName, kind.parameterName, std::string("The handle must be a valid ") + kind.typeName);
 }
 }  // namespace
 
 void ValidateTaggedHandle(const void* handle, const char* functionName, const HandleKind& kind) {
     CheckHandleAlive(handle, functionName, kind.parameterName, kind.typeName);
-    if (HeaderOf(handle)->tag != kind.tag) {
-        ThrowInvalidArgument(functionName, kind.parameterName,
-                             std::string("The handle must be a valid ") + kind.typeName);
-    }
+    if (HeaderOf(handle)->tag != kind.tag) ThrowOtherKind(functionName, kind);
 }
 
 void ValidateAnyInteractionObject(const void* handle, const char* functionName, const char* parameterName) {

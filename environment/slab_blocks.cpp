@@ -35,12 +35,13 @@ ChunkMarks& MarksOf(uintptr_t chunk) noexcept { return *reinterpret_cast<ChunkMa
 // still be on one; each is half the size of the next.
 class ChunkTable {
 public:
-    ChunkTable() { current_.store(NewSlots(kFirstCapacity), std::memory_order_relaxed); }
+    // Empty until the first chunk comes, so that it needs no constructor code.
+    constexpr ChunkTable() noexcept = default;
 
     // 0 marks an empty slot, and is no chunk.
     bool Contains(uintptr_t chunk) const noexcept {
-        if (chunk == 0) return false;
         const Slots* slots = current_.load(std::memory_order_acquire);
+        if (slots == nullptr || chunk == 0) return false;
         for (size_t i = Mix(chunk) & slots->mask;; i = (i + 1) & slots->mask) {
             const uintptr_t held = slots->slots[i].load(std::memory_order_acquire);
             if (held == chunk) return true;
@@ -51,6 +52,10 @@ public:
     void Add(uintptr_t chunk) {
         std::lock_guard lock(mutex_);
         Slots* slots = current_.load(std::memory_order_relaxed);
+        if (slots == nullptr) {
+            slots = NewSlots(kFirstCapacity);
+            current_.store(slots, std::memory_order_release);
+        }
         if ((count_ + 1) * 2 > slots->mask + 1) {
             Slots* grown = NewSlots((slots->mask + 1) * 2);
             for (size_t i = 0; i <= slots->mask; ++i) {
@@ -89,7 +94,9 @@ private:
         return tables_.back().get();
     }
 
-    std::mutex mutex_;
+    // A spin lock, which unlike a mutex is made without constructor code
+    // everywhere; a chunk is added seldom and quickly.
+    SpinLock mutex_;
     std::atomic<Slots*> current_{nullptr};
     size_t count_ = 0;
     std::vector<std::unique_ptr<Slots>> tables_;
@@ -105,17 +112,21 @@ struct SizeStore {
     char* end = nullptr;
 };
 
-// Never destroyed: blocks of static objects may end after any static table.
 struct Slabs {
     ChunkTable chunks;
     std::array<SizeStore, SlabBlocks::kClasses> stores;
 };
 
-Slabs& TheSlabs() {
-    alignas(Slabs) static unsigned char storage[sizeof(Slabs)];
-    static Slabs* slabs = new (storage) Slabs();
-    return *slabs;
-}
+// Made before any code runs and never destroyed: blocks of static objects
+// may be made before, and end after, any static table.
+union SlabsStorage {
+    constexpr SlabsStorage() : slabs() {}
+    ~SlabsStorage() {}
+    Slabs slabs;
+};
+constinit SlabsStorage g_storage;
+
+Slabs& TheSlabs() noexcept { return g_storage.slabs; }
 
 size_t BlockSize(size_t sizeClass) noexcept { return (sizeClass + 1) * SlabBlocks::kGrain; }
 
@@ -123,12 +134,12 @@ size_t BlockSize(size_t sizeClass) noexcept { return (sizeClass + 1) * SlabBlock
 // touched only as they are carved, so memory grows with the blocks made.
 void* Carve(Slabs& slabs, SizeStore& store, size_t blockSize) {
     if (static_cast<size_t>(store.end - store.next) < blockSize) {
-        auto* chunk = static_cast<char*>(::operator new(kChunkBytes, std::align_val_t{kChunkBytes}));
+        auto* chunk = static_cast<char*>(::operator new (kChunkBytes, std::align_val_t{kChunkBytes}));
         for (auto& word : reinterpret_cast<ChunkMarks*>(chunk)->words) word.store(0, std::memory_order_relaxed);
         try {
             slabs.chunks.Add(reinterpret_cast<uintptr_t>(chunk));
         } catch (...) {
-            ::operator delete(chunk, std::align_val_t{kChunkBytes});
+            ::operator delete (chunk, std::align_val_t{kChunkBytes});
             throw;
         }
         store.next = chunk + kFirstBlock;
@@ -234,8 +245,6 @@ SlabBlocks::ThreadCache::~ThreadCache() {
     }
 }
 
-bool SlabBlocks::Holds(const void* address) noexcept { return TheSlabs().chunks.Contains(ChunkOf(address)); }
-
 namespace {
 
 std::atomic<uint64_t>& MarkWordOf(const void* address, uint64_t& bit) noexcept {
@@ -247,6 +256,15 @@ std::atomic<uint64_t>& MarkWordOf(const void* address, uint64_t& bit) noexcept {
 
 }  // namespace
 
+bool SlabBlocks::Holds(const void* address) noexcept { return TheSlabs().chunks.Contains(ChunkOf(address)); }
+
+SlabBlocks::MarkState SlabBlocks::MarkOf(const void* address) noexcept {
+    if (reinterpret_cast<uintptr_t>(address) % 8 != 0 || !Holds(address)) return MarkState::Outside;
+    uint64_t bit = 0;
+    return (MarkWordOf(address, bit).load(std::memory_order_acquire) & bit) != 0 ? MarkState::Marked
+                                                                                 : MarkState::Unmarked;
+}
+
 void SlabBlocks::Mark(const void* address) noexcept {
     uint64_t bit = 0;
     MarkWordOf(address, bit).fetch_or(bit, std::memory_order_release);
@@ -257,10 +275,6 @@ void SlabBlocks::Unmark(const void* address) noexcept {
     MarkWordOf(address, bit).fetch_and(~bit, std::memory_order_release);
 }
 
-bool SlabBlocks::IsMarked(const void* address) noexcept {
-    if (reinterpret_cast<uintptr_t>(address) % 8 != 0) return false;
-    uint64_t bit = 0;
-    return (MarkWordOf(address, bit).load(std::memory_order_acquire) & bit) != 0;
-}
+bool SlabBlocks::IsMarked(const void* address) noexcept { return MarkOf(address) == MarkState::Marked; }
 
 }  // namespace Lyra

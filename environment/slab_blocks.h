@@ -40,6 +40,10 @@ public:
     static void Mark(const void* address) noexcept;
     static void Unmark(const void* address) noexcept;
     static bool IsMarked(const void* address) noexcept;
+    // Both questions at once, for the handle checks: outside a chunk (or not
+    // eight-byte aligned), or in one and marked or not.
+    enum class MarkState { Outside, Unmarked, Marked };
+    static MarkState MarkOf(const void* address) noexcept;
 
     // The blocks a thread keeps while it lives on the thread's stack. At its
     // end every block it keeps goes back to the shared stacks.

@@ -78,8 +78,14 @@ private:
         bytes_.outside.size = text.size();
         bytes_.inside[kInline] = kOutside;
     }
-    // The text may lie in this object: it is copied before the old goes.
+    // The text may lie in this object: it moves within the inline bytes, or
+    // is copied before the old goes.
     void Replace(std::string_view text) {
+        if (text.size() <= kInline && IsInline()) {
+            if (!text.empty()) std::memmove(bytes_.inside, text.data(), text.size());
+            SetInlineSize(text.size());
+            return;
+        }
         CompactText replacement(text);
         *this = std::move(replacement);
     }

@@ -183,7 +183,14 @@ bool IsRegisteredHeader(const void* header) noexcept {
     const auto address = reinterpret_cast<uintptr_t>(header);
     // The two values that mark slots are never a header's address.
     if (address <= kRemoved) return false;
-    if (IsSlabHeader(header)) return SlabBlocks::IsMarked(header);
+    switch (SlabBlocks::MarkOf(header)) {
+        case SlabBlocks::MarkState::Marked:
+            return true;
+        case SlabBlocks::MarkState::Unmarked:
+            return false;
+        case SlabBlocks::MarkState::Outside:
+            break;
+    }
     return ShardOf(address).Contains(address);
 }
 

@@ -13,9 +13,15 @@ PropertyPool::~PropertyPool() {
     while (Property* property = TryTake()) delete property;
 }
 
+// One record at a time is what most objects take: no copy loop for it.
 Property* PropertyPool::TryTake() noexcept {
-    Property* property = nullptr;
-    return Take(&property, 1) == 1 ? property : nullptr;
+    std::lock_guard lock(mutex_);
+    const int held = count_.load(std::memory_order_relaxed);
+    if (held == 0) return nullptr;
+    Property* const property = ring_[first_];
+    if (++first_ == static_cast<size_t>(capacity_)) first_ = 0;
+    count_.store(held - 1, std::memory_order_relaxed);
+    return property;
 }
 
 size_t PropertyPool::Take(Property** records, size_t count) noexcept {
