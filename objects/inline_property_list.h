@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <span>
+#include <stdexcept>
 
 namespace Lyra {
 
@@ -29,11 +31,12 @@ public:
     // Room for that many in all.
     void Reserve(size_t capacity) {
         if (capacity <= capacity_) return;
+        if (capacity > UINT32_MAX) throw std::length_error("Too many properties for one object");
         auto grown = std::make_unique<Property*[]>(capacity);
         std::copy(items_, items_ + size_, grown.get());
         if (items_ != inline_) delete[] items_;
         items_ = grown.release();
-        capacity_ = capacity;
+        capacity_ = static_cast<uint32_t>(capacity);
     }
     void Append(Property* property) {
         if (size_ == capacity_) Reserve(capacity_ * 2);
@@ -52,8 +55,9 @@ private:
     static constexpr size_t kInlineCapacity = 4;
 
     Property** items_ = inline_;
-    size_t size_ = 0;
-    size_t capacity_ = kInlineCapacity;
+    // Counts of four bytes: no object holds more properties than that.
+    uint32_t size_ = 0;
+    uint32_t capacity_ = kInlineCapacity;
     Property* inline_[kInlineCapacity];
 };
 

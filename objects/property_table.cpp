@@ -25,7 +25,7 @@ size_t HashName(const char* name) noexcept {
 }  // namespace
 
 Property* PropertyTable::Find(const char* name) const {
-    if (!index_.empty()) return index_[SlotOf(name)];
+    if (indexSize_ != 0) return index_[SlotOf(name)];
     for (Property* property : list_) {
         if (std::strcmp(property->GetName(), name) == 0) return property;
     }
@@ -96,7 +96,7 @@ void PropertyTable::Add(Property* property) {
         throw;
     }
     if (list_.size() < kIndexedFrom) return;
-    if (list_.size() * 2 > index_.size()) {
+    if (list_.size() * 2 > indexSize_) {
         RebuildIndex();
     } else {
         IndexFirstOfName(property);
@@ -104,7 +104,7 @@ void PropertyTable::Add(Property* property) {
 }
 
 size_t PropertyTable::SlotOf(const char* name) const noexcept {
-    const size_t mask = index_.size() - 1;
+    const size_t mask = indexSize_ - 1;
     for (size_t slot = HashName(name) & mask;; slot = (slot + 1) & mask) {
         const Property* held = index_[slot];
         if (held == nullptr || std::strcmp(held->GetName(), name) == 0) return slot;
@@ -118,18 +118,16 @@ void PropertyTable::IndexFirstOfName(Property* property) noexcept {
 
 void PropertyTable::RebuildIndex() {
     if (list_.size() < kIndexedFrom) {
-        index_ = {};
+        DropIndex();
         return;
     }
     size_t capacity = kIndexedFrom * 4;
     while (capacity < list_.size() * 4) capacity *= 2;
-    try {
-        index_.assign(capacity, nullptr);
-    } catch (...) {
-        // Without an index the list is scanned, which stays right.
-        index_ = {};
-        throw;
-    }
+    DropIndex();
+    // Without an index the list is scanned, which stays right: a failure
+    // here leaves none.
+    index_.reset(new Property*[capacity]());
+    indexSize_ = static_cast<uint32_t>(capacity);
     for (Property* property : list_) IndexFirstOfName(property);
 }
 
@@ -149,7 +147,7 @@ void PropertyTable::CopyFrom(const std::shared_ptr<IContext>& context, const IIn
 void PropertyTable::ReleaseAll() noexcept {
     ReleaseProperties(list_.begin(), list_.size());
     list_.Clear();
-    index_.clear();
+    DropIndex();
 }
 
 }  // namespace Lyra

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -60,12 +61,18 @@ private:
     size_t SlotOf(const char* name) const noexcept;
     void IndexFirstOfName(Property* property) noexcept;
     void RebuildIndex();
+    void DropIndex() noexcept {
+        index_.reset();
+        indexSize_ = 0;
+    }
 
     mutable SpinLock mutex_;
+    // Beside the lock's byte, where it takes no room of its own.
+    uint32_t indexSize_ = 0;
     InlinePropertyList list_;
     // Open addressing over the names of a long list, at most half full: each
     // slot holds the first property of its name, or nothing.
-    std::vector<Property*> index_;
+    std::unique_ptr<Property*[]> index_;
 };
 
 }  // namespace Lyra
