@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <vector>
 
 #include "environment/event.h"
 #include "platform/platform.h"
@@ -25,6 +26,11 @@ struct BuiltinThread {
 
 struct BuiltinThreadTable {
     std::map<uint32_t, std::shared_ptr<BuiltinThread>> threads;
+    // Every OS thread started and not yet seen to have ended, joined and
+    // deleted ones included: a thread goes on running this library's code
+    // for a while after its finished event, and the model waits for that
+    // before it is gone, so that the library can be unloaded after it.
+    std::vector<Platform::StartedThread> unended;
     std::mutex mutex;
 };
 
@@ -51,7 +57,8 @@ uint32_t BuiltinCreateThread(LY_THREADENTRY entry, void* argument, void* userPar
     auto handoff = std::make_unique<std::shared_ptr<BuiltinThread>>(thread);
     // The OS never gives a thread the id 0, so here it means no thread;
     // the library learns of a failed start only by a throw.
-    const uint32_t id = Platform::StartThread(&RunBuiltinThread, handoff.get());
+    const Platform::StartedThread started = Platform::StartThread(&RunBuiltinThread, handoff.get());
+    const uint32_t id = started.id;
     if (id == 0) throw std::runtime_error("The operating system could not start a thread");
     handoff.release();
     {
@@ -60,6 +67,14 @@ uint32_t BuiltinCreateThread(LY_THREADENTRY entry, void* argument, void* userPar
         // An id still in the table belongs to a thread that has ended, since
         // the OS has given its id to this one.
         table.threads.insert_or_assign(id, thread);
+        // Those that have ended meanwhile are let go of here, so the list
+        // holds only the threads still about.
+        std::erase_if(table.unended, [](const Platform::StartedThread& other) {
+            if (!Platform::ThreadHasEnded(other.handle, false)) return false;
+            Platform::CloseThreadHandle(other.handle);
+            return true;
+        });
+        table.unended.push_back(started);
     }
     start->Set();
     return id;
@@ -86,7 +101,18 @@ LY_BOOL BuiltinDeleteThread(uint32_t id, void* userParam) {
     return table.threads.erase(id) == 1 ? LY_TRUE : LY_FALSE;
 }
 
-void BuiltinDestroyThreadingModel(void* userParam) { delete static_cast<BuiltinThreadTable*>(userParam); }
+// By now every body has returned, but the threads may still be on their way
+// out. The calling thread cannot wait for itself, and under the loader lock
+// no thread can end, so neither is waited for.
+void BuiltinDestroyThreadingModel(void* userParam) {
+    const std::unique_ptr<BuiltinThreadTable> table(static_cast<BuiltinThreadTable*>(userParam));
+    const bool mayWait = !Platform::HoldsLoaderLock();
+    const uint32_t self = Platform::CurrentThreadId();
+    for (const Platform::StartedThread& thread : table->unended) {
+        Platform::ThreadHasEnded(thread.handle, mayWait && thread.id != self);
+        Platform::CloseThreadHandle(thread.handle);
+    }
+}
 
 }  // namespace
 

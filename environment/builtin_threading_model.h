@@ -7,7 +7,9 @@
 namespace Lyra {
 
 // Fills all six fields; UserParam becomes a new thread table, freed by the
-// model's DestroyThreadingModelCallback.
+// model's DestroyThreadingModelCallback once every OS thread the model
+// started has ended (on Windows, where a thread runs the library's code for
+// a while after its body: the library may then be unloaded).
 void InstallBuiltinThreadingModel(LY_THREADINGMODEL* model);
 
 }  // namespace Lyra

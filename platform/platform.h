@@ -40,12 +40,36 @@ void SleepMilliseconds(uint32_t milliseconds);
 
 using ThreadProcedure = void (*)(void* argument);
 
+// What tells whether a started OS thread has ended. Opaque: only this layer
+// interprets the value. None where there is nothing to wait for.
+enum class ThreadHandle : uintptr_t { None = 0 };
+
+struct StartedThread {
+    uint32_t id = 0;  // 0: no thread could be started
+    ThreadHandle handle = ThreadHandle::None;
+};
+
 // Starts procedure(argument) on a new OS thread with the default stack size
-// (_beginthread on Windows). Returns the new thread's OS id, or 0 when no
-// thread could be started. The thread is never joined through this layer:
-// callers wait for their own "finished" signal. The new thread does not
-// run the procedure before StartThread has its id.
-uint32_t StartThread(ThreadProcedure procedure, void* argument);
+// (_beginthread on Windows). Gives the new thread's OS id, 0 when no thread
+// could be started, and its handle, which the caller closes. The new thread
+// does not run the procedure before StartThread has its id. Callers learn
+// that the procedure has returned from their own "finished" signal; that
+// the OS thread has ended, from the handle.
+StartedThread StartThread(ThreadProcedure procedure, void* argument);
+
+// Whether the thread has ended; with wait, waits for it first. A Windows
+// thread runs code after its procedure has returned (the rest of its start
+// routine and every module's exit notification, under the loader lock), and
+// only one that has ended can no longer be inside a module that is about to
+// be unloaded. POSIX threads are detached: their handle is None, and they
+// count as ended at once.
+bool ThreadHasEnded(ThreadHandle handle, bool wait);
+void CloseThreadHandle(ThreadHandle handle);
+
+// Whether the calling thread holds the Windows loader lock, as it does in
+// every module's entry point. A wait there for a thread to end never returns,
+// since an ending thread needs the lock. Always false on POSIX.
+bool HoldsLoaderLock();
 
 // The OS id of the calling thread (GetCurrentThreadId; gettid on Linux).
 uint32_t CurrentThreadId();

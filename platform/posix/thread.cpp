@@ -41,22 +41,28 @@ void WriteThreadComm(uint32_t threadId, const std::string& name) {
 
 }  // namespace
 
-uint32_t StartThread(ThreadProcedure procedure, void* argument) {
+StartedThread StartThread(ThreadProcedure procedure, void* argument) {
     auto record = std::make_unique<StartRecord>(StartRecord{procedure, argument, {}});
     std::future<uint32_t> id = record->id.get_future();
 
     pthread_attr_t attributes;
-    if (pthread_attr_init(&attributes) != 0) return 0;
+    if (pthread_attr_init(&attributes) != 0) return {};
     pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
     pthread_t thread;
     const int started = pthread_create(&thread, &attributes, &Trampoline, record.get());
     pthread_attr_destroy(&attributes);
-    if (started != 0) return 0;
+    if (started != 0) return {};
 
     // The new thread owns the record now; the caller needs its id at once.
     record.release();
-    return id.get();
+    return {id.get(), ThreadHandle::None};
 }
+
+bool ThreadHasEnded(ThreadHandle, bool) { return true; }
+
+void CloseThreadHandle(ThreadHandle) {}
+
+bool HoldsLoaderLock() { return false; }
 
 uint32_t CurrentThreadId() { return static_cast<uint32_t>(::gettid()); }
 

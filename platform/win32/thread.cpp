@@ -1,5 +1,6 @@
 #include <process.h>
 #include <windows.h>
+#include <winternl.h>
 
 #include <cstdint>
 #include <future>
@@ -29,15 +30,46 @@ void __cdecl Trampoline(void* raw) {
 
 }  // namespace
 
-uint32_t StartThread(ThreadProcedure procedure, void* argument) {
+StartedThread StartThread(ThreadProcedure procedure, void* argument) {
     std::promise<void> idTaken;
     auto record = std::make_unique<StartRecord>(StartRecord{procedure, argument, idTaken.get_future()});
-    const uintptr_t handle = _beginthread(&Trampoline, 0, record.get());
-    if (handle == 0 || handle == static_cast<uintptr_t>(-1)) return 0;
+    const uintptr_t started = _beginthread(&Trampoline, 0, record.get());
+    if (started == 0 || started == static_cast<uintptr_t>(-1)) return {};
     record.release();  // the new thread's now
-    const uint32_t id = GetThreadId(reinterpret_cast<HANDLE>(handle));
+    const HANDLE crtHandle = reinterpret_cast<HANDLE>(started);
+    const uint32_t id = GetThreadId(crtHandle);
+    // A handle of our own, which outlives the thread. Without one nothing
+    // can be waited for, which only leaves the caller where it was before.
+    HANDLE own = nullptr;
+    if (!DuplicateHandle(GetCurrentProcess(), crtHandle, GetCurrentProcess(), &own, SYNCHRONIZE, FALSE, 0)) {
+        own = nullptr;
+    }
     idTaken.set_value();
-    return id;
+    return {id, static_cast<ThreadHandle>(reinterpret_cast<uintptr_t>(own))};
+}
+
+bool ThreadHasEnded(ThreadHandle handle, bool wait) {
+    if (handle == ThreadHandle::None) return true;
+    const DWORD waited = WaitForSingleObject(reinterpret_cast<HANDLE>(handle), wait ? INFINITE : 0);
+    return waited != WAIT_TIMEOUT;
+}
+
+void CloseThreadHandle(ThreadHandle handle) {
+    if (handle != ThreadHandle::None) CloseHandle(reinterpret_cast<HANDLE>(handle));
+}
+
+// The process environment block points at the loader lock, a critical
+// section, at the same place since Windows NT (Wine keeps it there too);
+// the public headers name that field only "reserved".
+bool HoldsLoaderLock() {
+#if defined(_WIN64)
+    constexpr size_t kLoaderLockOffset = 0x110;
+#else
+    constexpr size_t kLoaderLockOffset = 0xA0;
+#endif
+    const auto* block = reinterpret_cast<const BYTE*>(reinterpret_cast<TEB*>(NtCurrentTeb())->ProcessEnvironmentBlock);
+    const auto* lock = *reinterpret_cast<const RTL_CRITICAL_SECTION* const*>(block + kLoaderLockOffset);
+    return lock != nullptr && HandleToULong(lock->OwningThread) == GetCurrentThreadId();
 }
 
 uint32_t CurrentThreadId() { return GetCurrentThreadId(); }

@@ -62,7 +62,7 @@ public:
 
 TEST(PosixThreadName, SetOnItselfAndFromAnotherThreadCutTo15Bytes) {
     NamedThread thread("Connection Thread");
-    const uint32_t id = Lyra::Platform::StartThread(&NameSelfAndWait, &thread);
+    const uint32_t id = Lyra::Platform::StartThread(&NameSelfAndWait, &thread).id;
     ASSERT_NE(id, 0u);
     ASSERT_TRUE(thread.named.Wait(5000));
     EXPECT_EQ(ShownName(id), "Connection Thre");
@@ -86,7 +86,7 @@ TEST(PosixThreadStart, FailedCreationReturnsZeroAndNeverRuns) {
     NamedThread thread("never");
     {
         ScopedThreadCreationFailure failure;
-        EXPECT_EQ(Lyra::Platform::StartThread(&NameSelfAndWait, &thread), 0u);
+        EXPECT_EQ(Lyra::Platform::StartThread(&NameSelfAndWait, &thread).id, 0u);
     }
     EXPECT_FALSE(thread.named.Wait(50));
 }

@@ -21,11 +21,15 @@ void RecordOwnId(void* argument) {
 
 }  // namespace
 
-TEST(PlatformThread, StartedThreadRunsWithTheReturnedId) {
+TEST(PlatformThread, StartedThreadRunsWithTheReturnedIdAndEnds) {
     Probe probe;
-    const uint32_t id = Lyra::Platform::StartThread(&RecordOwnId, &probe);
-    ASSERT_NE(id, 0u);
+    const Lyra::Platform::StartedThread thread = Lyra::Platform::StartThread(&RecordOwnId, &probe);
+    ASSERT_NE(thread.id, 0u);
     ASSERT_TRUE(probe.done.Wait(5000));
-    EXPECT_EQ(probe.seenId.load(), id) << "the id is known to the creator before the thread runs far";
-    EXPECT_NE(id, Lyra::Platform::CurrentThreadId());
+    EXPECT_EQ(probe.seenId.load(), thread.id) << "the id is known to the creator before the thread runs far";
+    EXPECT_NE(thread.id, Lyra::Platform::CurrentThreadId());
+    EXPECT_TRUE(Lyra::Platform::ThreadHasEnded(thread.handle, true));
+    EXPECT_TRUE(Lyra::Platform::ThreadHasEnded(thread.handle, false)) << "ended stays ended";
+    Lyra::Platform::CloseThreadHandle(thread.handle);
+    EXPECT_FALSE(Lyra::Platform::HoldsLoaderLock());
 }

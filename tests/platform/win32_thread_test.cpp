@@ -5,19 +5,23 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "environment/event.h"
 #include "platform/platform.h"
+#include "tests/support/win32_thread_notifications.h"
 
 namespace {
 
 // A thread that names itself over and over until stopped.
 struct NamingThread {
     uint32_t id = 0;
+    Lyra::Platform::ThreadHandle handle = Lyra::Platform::ThreadHandle::None;
     std::atomic<bool> stop{false};
     std::atomic<int> namings{0};
     Lyra::Event done;
@@ -40,7 +44,9 @@ void NameSelfUntilStopped(void* argument) {
 std::shared_ptr<NamingThread> StartNamingThread() {
     auto thread = std::make_shared<NamingThread>();
     auto reference = std::make_unique<std::shared_ptr<NamingThread>>(thread);
-    thread->id = Lyra::Platform::StartThread(&NameSelfUntilStopped, reference.get());
+    const Lyra::Platform::StartedThread started = Lyra::Platform::StartThread(&NameSelfUntilStopped, reference.get());
+    thread->id = started.id;
+    thread->handle = started.handle;
     if (thread->id != 0) reference.release();
     return thread;
 }
@@ -48,6 +54,37 @@ std::shared_ptr<NamingThread> StartNamingThread() {
 void StopAndWait(NamingThread& thread) {
     thread.stop = true;
     EXPECT_TRUE(thread.done.Wait(5000));
+    EXPECT_TRUE(Lyra::Platform::ThreadHasEnded(thread.handle, true));
+    Lyra::Platform::CloseThreadHandle(thread.handle);
+}
+
+// Whether the loader lock was held in each thread's start and end
+// notifications, and in its procedure, by thread id.
+struct LoaderLockSeen {
+    bool inStart = false;
+    bool inProcedure = true;
+    bool inEnd = false;
+    bool ended = false;
+};
+std::mutex g_loaderLockMutex;
+std::map<uint32_t, LoaderLockSeen> g_loaderLockSeen;
+
+void NoteLoaderLock(LyraTest::ThreadNotification notification) {
+    const bool held = Lyra::Platform::HoldsLoaderLock();
+    std::lock_guard lock(g_loaderLockMutex);
+    LoaderLockSeen& seen = g_loaderLockSeen[Lyra::Platform::CurrentThreadId()];
+    if (notification == LyraTest::ThreadNotification::Start) {
+        seen.inStart = held;
+    } else {
+        seen.inEnd = held;
+        seen.ended = true;
+    }
+}
+
+void NoteLoaderLockInProcedure(void*) {
+    const bool held = Lyra::Platform::HoldsLoaderLock();
+    std::lock_guard lock(g_loaderLockMutex);
+    g_loaderLockSeen[Lyra::Platform::CurrentThreadId()].inProcedure = held;
 }
 
 std::atomic<int> g_namingExceptionsSeen{0};
@@ -118,4 +155,24 @@ TEST(Win32ThreadName, ConcurrentNamingLeavesCppExceptionsAlone) {
     EXPECT_TRUE(everyoneNamedSince(start, 500)) << "the naming threads did not run";
     EXPECT_EQ(caught, thrown);
     for (const auto& thread : threads) StopAndWait(*thread);
+}
+
+// The library does not wait for its threads to end where that could never
+// return; what tells it so must see the lock exactly where the loader holds
+// it.
+TEST(Win32LoaderLock, HeldInAThreadsNotificationsAndNowhereElse) {
+    EXPECT_FALSE(Lyra::Platform::HoldsLoaderLock());
+    LyraTest::SetThreadNotificationHook(&NoteLoaderLock);
+    const Lyra::Platform::StartedThread thread = Lyra::Platform::StartThread(&NoteLoaderLockInProcedure, nullptr);
+    ASSERT_NE(thread.id, 0u);
+    EXPECT_TRUE(Lyra::Platform::ThreadHasEnded(thread.handle, true));
+    Lyra::Platform::CloseThreadHandle(thread.handle);
+    LyraTest::SetThreadNotificationHook(nullptr);
+
+    std::lock_guard lock(g_loaderLockMutex);
+    const LoaderLockSeen seen = g_loaderLockSeen[thread.id];
+    ASSERT_TRUE(seen.ended) << "the thread ended before its end notification";
+    EXPECT_TRUE(seen.inStart);
+    EXPECT_FALSE(seen.inProcedure);
+    EXPECT_TRUE(seen.inEnd);
 }
