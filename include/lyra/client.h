@@ -140,6 +140,14 @@
  * of any model or handler comes, the models' destroy callbacks included, so only then free what the
  * callbacks use. Wait for it with a bound of your own; it never comes while you hold an object of a
  * released context.
+ *
+ * On Windows, with the built-in threading model, the environment's destruction waits until its
+ * threads have ended: when ::lyUninitializeLyra destroys it (::lyIsLyraInitialized writes 0 right
+ * after), the library may be unloaded as soon as the call returns. An environment that lives on is
+ * destroyed by the thread that lets go of it last, and when that is a library thread it is still
+ * leaving the library's code as 0 is reported. Never uninitialise the library from a DLL's entry point
+ * (`DllMain`): no thread can end under the loader lock, so the library does not wait for them there.
+ * With a threading model of your own, waiting for your threads is yours.
  */
 
 /** @defgroup common Common types

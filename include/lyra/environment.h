@@ -192,7 +192,8 @@ LY_API LY_RESULT lyInitializeLyra(LY_LYRACOMPONENTOVERRIDEFLAGS overrideFlags, c
  * on, uninitialised, until the last released context has gone (see @ref lifetime).
  * @return 2; 3 when not initialised; ::LY_RESULT_ENVIRONMENTSTILLINUSE (5) while a context has not been
  *         released with ::lyReleaseContext (a context that was only shut down still counts).
- * @threads Any thread, outside the models' callbacks.
+ * @threads Any thread, outside the models' callbacks; on Windows never from a DLL's entry point (see
+ *          @ref lifetime).
  */
 LY_API LY_RESULT lyUninitializeLyra(void);
 
