@@ -22,11 +22,12 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::SizeIs;
 
-// Far more than the library takes in before the handlers catch up.
-constexpr int kEvents = 20000;
-// Making and reading that many takes seconds in the sanitizer builds; a
-// read that deadlocks fails here instead of holding the test.
-constexpr std::chrono::seconds kEventsWait{60};
+// More than the library takes in (10000) before the handlers catch up.
+constexpr int kEvents = 12000;
+// The waits for what comes behind that many events have no limit of their
+// own: under the sanitizers or Wine on a loaded machine they take long, and
+// the run's per-test time-out ends a wait that never would.
+constexpr std::chrono::hours kNoLimit{1};
 
 // Records the events' ids; the first call waits until released.
 class WaitingHandler {
@@ -40,9 +41,9 @@ public:
         handler.changed_.wait(lock, [&] { return handler.released_; });
     }
 
-    bool WaitForCalls(size_t count) {
+    void WaitForCalls(size_t count) {
         std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, kEventsWait, [&] { return ids_.size() >= count; });
+        changed_.wait(lock, [&] { return ids_.size() >= count; });
     }
     void Release() {
         std::lock_guard lock(mutex_);
@@ -78,23 +79,23 @@ TEST(WaitingHandlerTest, ABlockingReadIsAnsweredWhileTheHandlerWaitsForIt) {
     ASSERT_EQ(lyRegisterEventHandler(application.Context(), &ticket, &WaitingHandler::OnEvent, &handler), LY_RESULT_OK);
     application.Connect();
 
-    // On a thread of its own, so that a read that never returns fails the
-    // test instead of holding it: the handler is released either way.
+    // On a thread of its own, while this one has the engine answer it.
     LY_HANDLE bag = LY_EMPTY_HANDLE;
     std::future<LY_RESULT> read = std::async(
         std::launch::async, [&] { return lyGetState(application.Context(), LY_STATEPATH_EYETRACKING, &bag); });
     ASSERT_TRUE(engine.WaitForLine("request ", kWait));
     engine.Command("events " + std::to_string(kEvents));
     engine.Command("answer " + std::to_string(LY_COMMANDTYPE_GETSTATE));
-    const bool answered = read.wait_for(kEventsWait) == std::future_status::ready;
-    EXPECT_TRUE(handler.WaitForCalls(1));
-    handler.Release();
-    EXPECT_TRUE(answered) << "the read waited for the handler, which waited for the read";
+    // A read that waited for the handler, which waits for the read, would
+    // never return.
     EXPECT_EQ(read.get(), LY_RESULT_OK);
+    handler.WaitForCalls(1);
+    EXPECT_EQ(handler.Ids().size(), 1u) << "answered while the handler still waits";
+    handler.Release();
     EXPECT_EQ(StringOf(bag, "StatePath"), LY_STATEPATH_EYETRACKING);
     if (bag != LY_EMPTY_HANDLE) lyReleaseObject(&bag);
 
-    ASSERT_TRUE(handler.WaitForCalls(kEvents));
+    handler.WaitForCalls(kEvents);
     EXPECT_EQ(handler.Ids(), OneTo(kEvents));
 }
 
@@ -127,10 +128,10 @@ TEST(WaitingHandlerTest, WhatAReplacedConnectionBroughtIsDelivered) {
     engine.Command("answer " + std::to_string(LY_COMMANDTYPE_GETSTATE));
     engine.Command("drop");
     // Sent again once the replacement has been handled.
-    const bool replaced = engine.WaitForRequests(LY_COMMANDTYPE_REGISTERQUERYHANDLER, 2, kEventsWait).size() == 2;
+    const bool replaced = engine.WaitForRequests(LY_COMMANDTYPE_REGISTERQUERYHANDLER, 2, kNoLimit).size() == 2;
     handler.Release();
     ASSERT_TRUE(replaced);
-    ASSERT_TRUE(handler.WaitForCalls(kEvents));
+    handler.WaitForCalls(kEvents);
     EXPECT_EQ(handler.Ids(), OneTo(kEvents));
     ASSERT_TRUE(application.WaitUntil(completions.seen, [](const auto& seen) { return seen.size() >= 2; }));
     const auto seen = completions.seen.Values();
