@@ -59,7 +59,8 @@ int main() {
     }
     std::map<int, Total> library;
     std::map<int, Total> handMade;
-    std::map<std::string, double> threads;
+    std::map<std::string, LyraBench::ThreadCpu> threads;
+    uint32_t threadEvents = 0;
     double threadSeconds = 0;
     for (int turn = 0; turn < kTurns; ++turn) {
         for (const int rate : kRates) {
@@ -77,11 +78,14 @@ int main() {
             library[rate].Add(*ours, count);
             handMade[rate].Add(*floors, count);
             if (rate != kThreadsShownAtRate) continue;
-            for (const auto& [name, seconds] : after) {
+            for (const auto& [name, thread] : after) {
                 const auto started = before.find(name);
-                threads[name] += seconds - (started == before.end() ? 0 : started->second);
+                const LyraBench::ThreadCpu start = started == before.end() ? LyraBench::ThreadCpu{} : started->second;
+                threads[name].seconds += thread.seconds - start.seconds;
+                threads[name].switches += thread.switches - start.switches;
             }
             threadSeconds += ours->seconds;
+            threadEvents += count;
         }
     }
 
@@ -92,10 +96,12 @@ int main() {
         std::printf("  %-10d %11.1f us %11.1f us %7.2fx\n", rate, library[rate].CpuPerEventUs(),
                     handMade[rate].CpuPerEventUs(), library[rate].CpuPerEventUs() / handMade[rate].CpuPerEventUs());
     }
-    std::printf("\neach thread of this process at %d events/s, CPU per second of events:\n", kThreadsShownAtRate);
-    for (const auto& [name, seconds] : threads) {
-        if (seconds * 1e3 / threadSeconds >= 0.05)
-            std::printf("  %-28s %8.2f ms/s\n", name.c_str(), seconds * 1e3 / threadSeconds);
+    std::printf("\neach thread of this process at %d events/s:\n", kThreadsShownAtRate);
+    std::printf("  %-28s %14s %18s\n", "thread", "CPU ms/s", "switches per event");
+    for (const auto& [name, thread] : threads) {
+        if (thread.seconds * 1e3 / threadSeconds < 0.05) continue;
+        std::printf("  %-28s %14.2f %18.2f\n", name.c_str(), thread.seconds * 1e3 / threadSeconds,
+                    static_cast<double>(thread.switches) / threadEvents);
     }
     std::printf("\n");
     for (const int rate : kRates) {

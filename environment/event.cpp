@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "environment/hand_off_tuning.h"
+
 namespace Lyra {
 
 void Event::Set() {
@@ -9,6 +11,19 @@ void Event::Set() {
     signaled_ = true;
     // Notified under the lock: a waiter may destroy the event as soon as it
     // returns. A manual-reset event releases everyone already waiting.
+    if (autoReset_) {
+        condition_.notify_one();
+    } else {
+        condition_.notify_all();
+    }
+}
+
+void Event::SetOwned() {
+    if constexpr (!kHandOffTuning) return Set();
+    {
+        std::lock_guard lock(mutex_);
+        signaled_ = true;
+    }
     if (autoReset_) {
         condition_.notify_one();
     } else {

@@ -17,6 +17,11 @@ public:
     Event& operator=(const Event&) = delete;
 
     void Set();
+    // Set for a caller that keeps the event alive until the call returns:
+    // the waiter is woken after the lock is let go, so that it does not
+    // run, find the lock still held and sleep again until the setter lets
+    // go, two trips through the kernel more for each hand-off.
+    void SetOwned();
     void Reset();
     void Wait();
     // Returns whether the event was set within the time; a timed-out wait

@@ -1,16 +1,17 @@
-// Short, bounded spins where a sleep would cost more than the wait: for a
-// worker that has just run out of work, and for a thread that finds a short
-// lock held. An item that comes within the worker's spin is taken at once,
-// without a sleep on the worker's side and a wake-up on the poster's; in a
-// request and its response every hand-off otherwise pays both. Only a worker
-// that was busy spins, once per time it runs dry, so a library without
-// traffic costs no CPU.
+// How a thread that hands items on waits for its next item (a bounded
+// spin where it pays, then a sleep), and the locks its hand-offs take.
+// Built without the hand-off tuning nothing here spins: a wait sleeps at
+// once and the locks are plain mutexes.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <mutex>
 #include <thread>
+
+#include "environment/hand_off_tuning.h"
 
 namespace Lyra {
 
@@ -20,7 +21,7 @@ namespace Lyra {
 // once, arrives. With a spin shorter than that every worker sleeps between
 // the two, each hand-off pays a wake-up again, and the round trip stays
 // slow.
-inline constexpr std::chrono::microseconds LY_WORKER_SPIN{500};
+inline constexpr std::chrono::microseconds kWorkerSpin{500};
 
 inline void CpuRelax() noexcept {
 #if defined(__x86_64__) || defined(__i386__)
@@ -30,12 +31,40 @@ inline void CpuRelax() noexcept {
 #endif
 }
 
-// Spins while waiting() holds, for at most the worker spin; returns whether
-// it stopped holding.
+// How long a thread has lately waited for its next item, and so whether the
+// next one is likely to come within the worker spin. A spin pays where
+// items follow each other closely (a burst, or requests asked for one
+// after the other's response, each awaited while it travels); at a gaze
+// stream's 30 to 1000 items a second it would burn the spin after every
+// item for nothing, and there the thread sleeps at once. One long wait
+// weighs as at most four spins, so a few close items after a pause are
+// enough to spin again, and a few far ones to stop.
+class IdleGaps {
+public:
+    // The thread waited that long for an item; only one thread adds.
+    void Add(std::chrono::nanoseconds gap) noexcept {
+        const int64_t bounded = std::min<int64_t>(gap.count(), kLongest.count());
+        average_.store((average_.load(std::memory_order_relaxed) + bounded) / 2, std::memory_order_relaxed);
+    }
+    // From any thread.
+    bool NextLikelyWithinSpin() const noexcept {
+        return average_.load(std::memory_order_relaxed) < std::chrono::nanoseconds(kWorkerSpin).count();
+    }
+
+private:
+    static constexpr std::chrono::nanoseconds kLongest = 4 * kWorkerSpin;
+    // Of the recent waits, the latest weighing half; it starts idle.
+    std::atomic<int64_t> average_{kLongest.count()};
+};
+
+// Spins while waiting() holds, for at most the worker spin, when the gaps
+// say the next item is likely to come meanwhile; returns whether waiting()
+// stopped holding. The caller sleeps when it did not.
 template <typename Waiting>
-bool SpinWhile(Waiting waiting) {
+bool SpinWhileLikely(const IdleGaps& gaps, Waiting waiting) {
+    if (!kHandOffTuning || !gaps.NextLikelyWithinSpin()) return !waiting();
     constexpr int kChecksPerClockRead = 64;
-    const auto deadline = std::chrono::steady_clock::now() + LY_WORKER_SPIN;
+    const auto deadline = std::chrono::steady_clock::now() + kWorkerSpin;
     do {
         for (int check = 0; check < kChecksPerClockRead; ++check) {
             if (!waiting()) return true;
@@ -45,12 +74,23 @@ bool SpinWhile(Waiting waiting) {
     return !waiting();
 }
 
+// The wait of a thread that ran out of items: a spin where it pays, else
+// sleep(), which returns once the thread is woken; either way the time it
+// waited goes into its gaps.
+template <typename Waiting, typename Sleep>
+void WaitForNext(IdleGaps& gaps, Waiting waiting, Sleep sleep) {
+    const auto dry = std::chrono::steady_clock::now();
+    if (!SpinWhileLikely(gaps, waiting)) sleep();
+    gaps.Add(std::chrono::steady_clock::now() - dry);
+}
+
 // Takes a mutex that busy threads hold in turn for a few lines of work, as
 // a queue between a poster and its worker. A thread that finds it held
 // tries again for a moment before it sleeps: the holder is about to let go,
 // and a sleep there costs both sides a trip through the kernel, the sleeper
 // tens of microseconds before it runs again.
 inline void AcquireBriefly(std::mutex& mutex) {
+    if constexpr (!kHandOffTuning) return mutex.lock();
     constexpr int kTries = 100;
     for (int attempt = 0; attempt < kTries; ++attempt) {
         if (mutex.try_lock()) return;
@@ -75,12 +115,13 @@ private:
     std::mutex mutex_;
 };
 
-// A lock for a few lines of work that threads seldom meet in, one in every
-// object: taking it is one atomic exchange and letting it go a plain store,
-// where a mutex pays an atomic operation and a call for each, and it takes
-// a byte instead of forty. A thread that finds it held spins, and after a
-// while lets other threads run, so a holder that lost its processor gets it
-// back soon.
+#if LYRA_HANDOFF_TUNING
+// A spin lock, for a few lines of work that threads seldom meet in, one in
+// every object: taking it is one atomic exchange and letting it go a plain
+// store, where a mutex pays an atomic operation and a call for each, and it
+// takes a byte instead of forty. A thread that finds it held spins, and
+// after a while lets other threads run, so a holder that lost its
+// processor gets it back soon.
 class SpinLock {
 public:
     void lock() noexcept {
@@ -103,5 +144,8 @@ public:
 private:
     std::atomic<bool> held_{false};
 };
+#else
+using SpinLock = std::mutex;
+#endif
 
 }  // namespace Lyra

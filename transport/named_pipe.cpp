@@ -1,6 +1,7 @@
 #include "transport/named_pipe.h"
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -89,7 +90,11 @@ void NamedPipe::RunReader() {
         bool more = true;
         while (more && handle_.load() != 0) {
             std::vector<FramePayload> frames;
+            // The time the reader waits for bytes is the time the pipe has
+            // nothing for its publishers.
+            const auto waiting = std::chrono::steady_clock::now();
             more = ReadMessages(frames);
+            readGaps_.Add(std::chrono::steady_clock::now() - waiting);
             for (FramePayload& frame : frames) {
                 // Waits while the application is behind; no lock is held, so
                 // the publishers go on handing frames out meanwhile.
@@ -151,7 +156,7 @@ bool NamedPipe::WaitForMessages() {
         // Still counted awake, so the reader calls nobody meanwhile.
         const uint32_t seen = pushes_.load();
         lock.unlock();
-        const bool pushed = SpinWhile([&] { return pushes_.load() == seen; });
+        const bool pushed = SpinWhileLikely(readGaps_, [&] { return pushes_.load() == seen; });
         lock.lock();
         if (pushed || !received_.empty()) return true;
     }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "environment/component_logger.h"
+#include "environment/thread_spin.h"
 #include "objects/binary_stream.h"
 #include "platform/platform.h"
 #include "transport/frame_splitter.h"
@@ -85,6 +86,9 @@ private:
     int32_t calls_ = 0;
     // Counts the frames queued, for a publisher that spins on its way to sleep.
     std::atomic<uint32_t> pushes_{0};
+    // How long the reader lately waited for bytes, added by the reader: the
+    // last publisher awake spins only where frames follow closely.
+    IdleGaps readGaps_;
     FrameHandler handler_;
     std::mutex writeLock_;
     std::vector<uint8_t> readBuffer_;

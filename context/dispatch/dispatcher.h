@@ -99,6 +99,8 @@ private:
         const IdleHandler idle;
         // Set by a stop on the worker thread; only that thread reads it.
         bool finished = false;
+        // How long the worker waited for its items lately; its own.
+        IdleGaps gaps;
         // Taken from the store and not yet handed on; only the worker
         // touches them, and a stop from a handler delivers them first.
         std::deque<T> taken;
@@ -133,23 +135,29 @@ private:
         const bool taken = TakeNext(state, item);
         // Only a worker that really goes to sleep is idle; one that spins
         // is still about.
-        if (!taken && state.running.load() != 0 && !SpinWhile([&] { return state.wakeups.load() == seen; })) {
-            TellIdle(state, true);
-            // The idle handler may have let go of the last reference to the
-            // dispatcher's owner, which stopped it from here: nobody would
-            // wake the worker again.
-            if (!state.finished) state.wake.Wait();
-            TellIdle(state, false);
+        if (!taken && state.running.load() != 0) {
+            WaitForNext(
+                state.gaps, [&] { return state.wakeups.load() == seen; },
+                [&] {
+                    TellIdle(state, true);
+                    // The idle handler may have let go of the last reference
+                    // to the dispatcher's owner, which stopped it from here:
+                    // nobody would wake the worker again.
+                    if (!state.finished) state.wake.Wait();
+                    TellIdle(state, false);
+                });
         }
         state.asleep.store(false);
         if (taken) Dispatch(state, item);
     }
 
     // A set that finds the worker spinning stays on the event, which costs
-    // the worker one more empty round later, never a lost wake-up.
+    // the worker one more empty round later, never a lost wake-up. The
+    // state outlives the call: a poster holds the post lock and the
+    // stopping owner the state.
     static void Wake(State& state) {
         state.wakeups.fetch_add(1);
-        state.wake.Set();
+        state.wake.SetOwned();
     }
 
     static void DispatchPending(State& state) {

@@ -1,8 +1,11 @@
 #include "context/dispatch/release_queue.h"
 
+#include "environment/hand_off_tuning.h"
+
 namespace Lyra {
 
 void ReleaseQueue::Give(std::unique_ptr<Item> item) noexcept {
+    if (!kHandOffTuning) return;
     if (bound_ != kUnbounded && held_.fetch_add(1) >= bound_) {
         held_.fetch_sub(1);
         return;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "context/dispatch/release_queue.h"
+#include "environment/hand_off_tuning.h"
 
 namespace {
 
@@ -17,7 +18,11 @@ struct Counted final : Lyra::ReleaseQueue::Item {
     std::atomic<int>& released_;
 };
 
+#define SKIP_WITHOUT_TUNING() \
+    if (!Lyra::kHandOffTuning) GTEST_SKIP() << "built without the hand-off tuning: what is given goes at once"
+
 TEST(ReleaseQueue, WhatIsGivenWaitsForTheMakerOnlyWhileItIsBack) {
+    SKIP_WITHOUT_TUNING();
     std::atomic<int> released{0};
     Lyra::ReleaseQueue queue;
     queue.Give(std::make_unique<Counted>(released));
@@ -46,6 +51,7 @@ TEST(ReleaseQueue, TheLastItemsGoWithTheQueue) {
 }
 
 TEST(ReleaseQueue, ABoundedQueueLetsGoWhatItHasNoRoomFor) {
+    SKIP_WITHOUT_TUNING();
     std::atomic<int> released{0};
     Lyra::ReleaseQueue queue(2);
     queue.Back();
