@@ -19,7 +19,7 @@ void Event::Set() {
 }
 
 void Event::SetOwned() {
-    if constexpr (!kHandOffTuning) return Set();
+    if constexpr (!kTunedWake) return Set();
     {
         std::lock_guard lock(mutex_);
         signaled_ = true;

@@ -24,8 +24,34 @@
 #define LYRA_HANDOFF_TUNING 1
 #endif
 
+// Each piece follows the option; a measuring build may turn one off alone
+// (-DLYRA_TUNED_WAIT=0 and so on) to see what it earns.
+#ifndef LYRA_TUNED_WAIT
+#define LYRA_TUNED_WAIT LYRA_HANDOFF_TUNING
+#endif
+#ifndef LYRA_TUNED_BRIEF_MUTEXES
+#define LYRA_TUNED_BRIEF_MUTEXES LYRA_HANDOFF_TUNING
+#endif
+#ifndef LYRA_TUNED_SPIN_LOCKS
+#define LYRA_TUNED_SPIN_LOCKS LYRA_HANDOFF_TUNING
+#endif
+#ifndef LYRA_TUNED_WAKE
+#define LYRA_TUNED_WAKE LYRA_HANDOFF_TUNING
+#endif
+#ifndef LYRA_TUNED_THREAD_BLOCKS
+#define LYRA_TUNED_THREAD_BLOCKS LYRA_HANDOFF_TUNING
+#endif
+#ifndef LYRA_TUNED_RELEASE_QUEUE
+#define LYRA_TUNED_RELEASE_QUEUE LYRA_HANDOFF_TUNING
+#endif
+
 namespace Lyra {
 
 inline constexpr bool kHandOffTuning = LYRA_HANDOFF_TUNING != 0;
+inline constexpr bool kTunedWait = LYRA_TUNED_WAIT != 0;
+inline constexpr bool kTunedBriefMutexes = LYRA_TUNED_BRIEF_MUTEXES != 0;
+inline constexpr bool kTunedWake = LYRA_TUNED_WAKE != 0;
+inline constexpr bool kTunedThreadBlocks = LYRA_TUNED_THREAD_BLOCKS != 0;
+inline constexpr bool kTunedReleaseQueue = LYRA_TUNED_RELEASE_QUEUE != 0;
 
 }  // namespace Lyra

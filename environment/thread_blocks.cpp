@@ -16,7 +16,7 @@ ThreadBlocks::~ThreadBlocks() {
 
 void* ThreadBlocks::Allocate(size_t size, size_t alignment) {
     if (alignment > __STDCPP_DEFAULT_NEW_ALIGNMENT__) return ::operator new (size, std::align_val_t{alignment});
-    if (!kHandOffTuning || !Keeps(size)) return ::operator new(size);
+    if (!kTunedThreadBlocks || !Keeps(size)) return ::operator new(size);
     const size_t sizeClass = ClassOf(size);
     ThreadBlocks* const blocks = Innermost();
     if (blocks != nullptr && blocks->kept_[sizeClass] != nullptr) {
@@ -33,7 +33,7 @@ void* ThreadBlocks::Allocate(size_t size, size_t alignment) {
 void ThreadBlocks::Free(void* block, size_t size, size_t alignment) noexcept {
     if (alignment > __STDCPP_DEFAULT_NEW_ALIGNMENT__) return ::operator delete (block, std::align_val_t{alignment});
     ThreadBlocks* const blocks = Innermost();
-    if (!kHandOffTuning || blocks == nullptr || !Keeps(size)) return ::operator delete(block);
+    if (!kTunedThreadBlocks || blocks == nullptr || !Keeps(size)) return ::operator delete(block);
     const size_t sizeClass = ClassOf(size);
     if (blocks->counts_[sizeClass] == kKeptPerClass) return ::operator delete(block);
     auto* const kept = static_cast<FreeBlock*>(block);

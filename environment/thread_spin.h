@@ -62,7 +62,7 @@ private:
 // stopped holding. The caller sleeps when it did not.
 template <typename Waiting>
 bool SpinWhileLikely(const IdleGaps& gaps, Waiting waiting) {
-    if (!kHandOffTuning || !gaps.NextLikelyWithinSpin()) return !waiting();
+    if (!kTunedWait || !gaps.NextLikelyWithinSpin()) return !waiting();
     constexpr int kChecksPerClockRead = 64;
     const auto deadline = std::chrono::steady_clock::now() + kWorkerSpin;
     do {
@@ -70,6 +70,10 @@ bool SpinWhileLikely(const IdleGaps& gaps, Waiting waiting) {
             if (!waiting()) return true;
             CpuRelax();
         }
+        // On a machine with more threads ready than processors, the
+        // thread the spinner waits for may be one that waits for this
+        // processor.
+        std::this_thread::yield();
     } while (std::chrono::steady_clock::now() < deadline);
     return !waiting();
 }
@@ -90,7 +94,7 @@ void WaitForNext(IdleGaps& gaps, Waiting waiting, Sleep sleep) {
 // and a sleep there costs both sides a trip through the kernel, the sleeper
 // tens of microseconds before it runs again.
 inline void AcquireBriefly(std::mutex& mutex) {
-    if constexpr (!kHandOffTuning) return mutex.lock();
+    if constexpr (!kTunedBriefMutexes) return mutex.lock();
     constexpr int kTries = 100;
     for (int attempt = 0; attempt < kTries; ++attempt) {
         if (mutex.try_lock()) return;
@@ -115,7 +119,7 @@ private:
     std::mutex mutex_;
 };
 
-#if LYRA_HANDOFF_TUNING
+#if LYRA_TUNED_SPIN_LOCKS
 // A spin lock, for a few lines of work that threads seldom meet in, one in
 // every object: taking it is one atomic exchange and letting it go a plain
 // store, where a mutex pays an atomic operation and a call for each, and it

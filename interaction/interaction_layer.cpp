@@ -192,7 +192,7 @@ void InteractionLayer::FailAllPendingRequests() {
 void InteractionLayer::WaitForCompletions() {
     // The application's jobs run only on threads of its own.
     const bool mayPump = !Environment::IsLibraryThread();
-    const double deadline = Platform::PerformanceCounterMilliseconds() + LY_COMPLETION_WAIT_MS;
+    const double deadline = Platform::PerformanceCounterMilliseconds() + kCompletionWaitMs;
     while (!pendingRequests_.GetTickets().empty() || completing_->load() != 0) {
         if (Platform::PerformanceCounterMilliseconds() >= deadline) return;
         if (mayPump) owner_->PumpScheduledJobs();

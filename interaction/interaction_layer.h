@@ -29,7 +29,7 @@ class AsyncData;
 class PropertyBag;
 
 // How long a shutdown waits for the completions of the requests it failed.
-inline constexpr uint32_t LY_COMPLETION_WAIT_MS = 1000;
+inline constexpr uint32_t kCompletionWaitMs = 1000;
 
 class InteractionLayer final : public IInteractionLayer {
 public:

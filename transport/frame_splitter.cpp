@@ -41,14 +41,14 @@ FrameSplitter::Result FrameSplitter::Feed(std::span<const uint8_t> bytes, std::v
 bool FrameSplitter::HoldsOneWholeFrame() const {
     if (pending_.size() < LY_FRAME_HEADER_SIZE) return false;
     const uint32_t length = ReadLength(pending_.data());
-    return length <= LY_MAX_FRAME_PAYLOAD_SIZE && pending_.size() - LY_FRAME_HEADER_SIZE == length;
+    return length <= kMaxFramePayloadSize && pending_.size() - LY_FRAME_HEADER_SIZE == length;
 }
 
 size_t FrameSplitter::TakeFrames(std::span<const uint8_t> bytes, std::vector<FramePayload>& frames) {
     size_t taken = 0;
     while (bytes.size() - taken >= LY_FRAME_HEADER_SIZE) {
         const uint32_t length = ReadLength(bytes.data() + taken);
-        if (length > LY_MAX_FRAME_PAYLOAD_SIZE) {
+        if (length > kMaxFramePayloadSize) {
             tooLarge_ = true;
             return taken;
         }

@@ -14,7 +14,7 @@ class FrameSplitter {
 public:
     enum class Result {
         Ok,
-        // The peer announced a payload above LY_MAX_FRAME_PAYLOAD_SIZE. The
+        // The peer announced a payload above kMaxFramePayloadSize. The
         // stream cannot be resynchronised: the caller drops the connection.
         // Every later Feed fails the same way and buffers nothing.
         FrameTooLarge,

@@ -75,7 +75,7 @@ bool NamedPipe::ReadMessages(std::vector<FramePayload>& frames) {
         if (read && bytesRead == 0 && splitter_.PendingSize() == 0) return false;
         const auto result = splitter_.Feed(std::span<const uint8_t>(readBuffer_.data(), bytesRead), frames);
         if (result == FrameSplitter::Result::FrameTooLarge) {
-            Log(LY_LOGLEVEL_ERROR, "Received a frame larger than " + std::to_string(LY_MAX_FRAME_PAYLOAD_SIZE) +
+            Log(LY_LOGLEVEL_ERROR, "Received a frame larger than " + std::to_string(kMaxFramePayloadSize) +
                                        " bytes; closing the connection.");
             return false;
         }

@@ -16,11 +16,11 @@
 namespace Lyra {
 
 void CheckServerVersion(int major) {
-    if (major == LY_SUPPORTED_SERVER_VERSION) return;
+    if (major == kSupportedServerVersion) return;
     const auto version = static_cast<uint32_t>(major);
     throw capability::ServerIncompatibilityException(
         "Server/client version mismatch. Actual server version: " + std::to_string(version),
-        version <= static_cast<uint32_t>(LY_SUPPORTED_SERVER_VERSION));
+        version <= static_cast<uint32_t>(kSupportedServerVersion));
 }
 
 NamedPipeConnector::NamedPipeConnector(ITransportOwner* owner) : owner_(owner), logger_(owner, "NamedPipeConnector") {}

@@ -17,7 +17,7 @@ class BinaryStream;
 
 // Second field of every "CONNECT"; the engine may tell clients apart by it.
 inline constexpr const char* LY_PROTOCOL_IDENTIFIER = "6F1C2B7E-3D4A-4E8B-9C21-5A7D0E3F9B64";
-inline constexpr int LY_SUPPORTED_SERVER_VERSION = 1;
+inline constexpr int kSupportedServerVersion = 1;
 inline constexpr uint32_t LY_CLIENT_VERSION_MAJOR = 1;
 inline constexpr uint32_t LY_CLIENT_VERSION_MINOR = 3;
 inline constexpr int LY_DEFAULT_CLIENT_MODE = 1;

@@ -29,13 +29,13 @@ namespace Lyra {
 
 // Far above what the engine sends in a burst; only an application that
 // stops handling reaches them.
-inline constexpr size_t LY_RECEIVE_BOUND_BYTES = size_t{64} << 20;
-inline constexpr size_t LY_RECEIVE_BOUND_MESSAGES = 10000;
+inline constexpr size_t kReceiveBoundBytes = size_t{64} << 20;
+inline constexpr size_t kReceiveBoundMessages = 10000;
 
 class ReceiveGate : public std::enable_shared_from_this<ReceiveGate> {
 public:
-    static std::shared_ptr<ReceiveGate> Create(size_t maxBytes = LY_RECEIVE_BOUND_BYTES,
-                                               size_t maxMessages = LY_RECEIVE_BOUND_MESSAGES);
+    static std::shared_ptr<ReceiveGate> Create(size_t maxBytes = kReceiveBoundBytes,
+                                               size_t maxMessages = kReceiveBoundMessages);
 
     // Waits for room, then returns the frame's bytes in a buffer that gives
     // its room back when the last copy goes. A frame larger than the whole

@@ -310,7 +310,7 @@ std::shared_ptr<TransportLayer::StateDispatcher> TransportLayer::TakeUpStateDisp
 bool TransportLayer::WaitForDeliveries() {
     // The application's jobs run only on threads of its own.
     const bool mayPump = !Environment::IsLibraryThread();
-    const double deadline = Platform::PerformanceCounterMilliseconds() + LY_STATE_DELIVERY_WAIT_MS;
+    const double deadline = Platform::PerformanceCounterMilliseconds() + kStateDeliveryWaitMs;
     for (;;) {
         if (mayPump) owner_->PumpScheduledJobs();
         if (deliveries_->WaitUntilNone(kDeliveryPollMs)) return true;

@@ -27,7 +27,7 @@ class Thread;
 
 inline constexpr uint32_t LY_RECONNECT_DELAY_MS = 500;
 // How long a stop waits for the last state changes to reach the handlers.
-inline constexpr uint32_t LY_STATE_DELIVERY_WAIT_MS = 1000;
+inline constexpr uint32_t kStateDeliveryWaitMs = 1000;
 
 using ConnectionReplacedHandlerRegistry = CallbackRegistry<void(ConnectionNumber)>;
 

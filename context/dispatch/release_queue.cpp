@@ -5,7 +5,7 @@
 namespace Lyra {
 
 void ReleaseQueue::Give(std::unique_ptr<Item> item) noexcept {
-    if (!kHandOffTuning) return;
+    if (!kTunedReleaseQueue) return;
     if (bound_ != kUnbounded && held_.fetch_add(1) >= bound_) {
         held_.fetch_sub(1);
         return;

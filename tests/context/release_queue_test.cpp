@@ -19,7 +19,7 @@ struct Counted final : Lyra::ReleaseQueue::Item {
 };
 
 #define SKIP_WITHOUT_TUNING() \
-    if (!Lyra::kHandOffTuning) GTEST_SKIP() << "built without the hand-off tuning: what is given goes at once"
+    if (!Lyra::kTunedReleaseQueue) GTEST_SKIP() << "built without the hand-off tuning: what is given goes at once"
 
 TEST(ReleaseQueue, WhatIsGivenWaitsForTheMakerOnlyWhileItIsBack) {
     SKIP_WITHOUT_TUNING();

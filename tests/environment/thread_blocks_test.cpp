@@ -22,7 +22,7 @@ void Fill(void* block, size_t size) { std::memset(block, 0xA5, size); }
 }  // namespace
 
 TEST(ThreadBlocks, KeptBlockServesEverySizeOfItsClass) {
-    if (!Lyra::kHandOffTuning) GTEST_SKIP() << "built without the hand-off tuning: nothing is kept";
+    if (!Lyra::kTunedThreadBlocks) GTEST_SKIP() << "built without the hand-off tuning: nothing is kept";
     struct Case {
         size_t madeAs;
         size_t reusedAs;

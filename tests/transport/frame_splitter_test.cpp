@@ -128,7 +128,7 @@ TEST(FrameSplitter, AnEightMebibyteFrameAcrossPipeSizedReads) {
 }
 
 TEST(FrameSplitter, AnnouncementAboveTheLimitFailsForGood) {
-    for (const uint32_t length : {Lyra::LY_MAX_FRAME_PAYLOAD_SIZE + 1, 0x8000'0000u, 0xFFFF'FFFFu}) {
+    for (const uint32_t length : {Lyra::kMaxFramePayloadSize + 1, 0x8000'0000u, 0xFFFF'FFFFu}) {
         FrameSplitter splitter;
         std::vector<FramePayload> frames;
         Bytes stream = Concatenated({Payload("before")});
@@ -147,7 +147,7 @@ TEST(FrameSplitter, AnnouncementAboveTheLimitFailsForGood) {
 TEST(FrameSplitter, AnnouncementAboveTheLimitInALaterReadOfTheHeader) {
     FrameSplitter splitter;
     std::vector<FramePayload> frames;
-    const Bytes header = Header(Lyra::LY_MAX_FRAME_PAYLOAD_SIZE + 1);
+    const Bytes header = Header(Lyra::kMaxFramePayloadSize + 1);
     ASSERT_EQ(splitter.Feed(std::span(header).first(3), frames), FrameSplitter::Result::Ok);
     EXPECT_EQ(splitter.Feed(std::span(header).last(1), frames), FrameSplitter::Result::FrameTooLarge);
     EXPECT_EQ(splitter.PendingSize(), 0u);
@@ -156,7 +156,7 @@ TEST(FrameSplitter, AnnouncementAboveTheLimitInALaterReadOfTheHeader) {
 TEST(FrameSplitter, AnnouncementAtTheLimitIsAwaited) {
     FrameSplitter splitter;
     std::vector<FramePayload> frames;
-    EXPECT_EQ(splitter.Feed(Header(Lyra::LY_MAX_FRAME_PAYLOAD_SIZE), frames), FrameSplitter::Result::Ok);
+    EXPECT_EQ(splitter.Feed(Header(Lyra::kMaxFramePayloadSize), frames), FrameSplitter::Result::Ok);
     EXPECT_TRUE(frames.empty());
     EXPECT_EQ(splitter.PendingSize(), 4u);
 }

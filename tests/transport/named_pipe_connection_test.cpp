@@ -78,7 +78,7 @@ TEST_F(TransportTest, EightMebibyteFrameIsDeliveredWhole) {
 TEST_F(TransportTest, OversizedFrameDropsTheConnectionAndReconnects) {
     const auto first = Connect();
     ASSERT_TRUE(first);
-    const uint32_t announced = Lyra::LY_MAX_FRAME_PAYLOAD_SIZE + 1;
+    const uint32_t announced = Lyra::kMaxFramePayloadSize + 1;
     LyraSim::Bytes header = FrameOf("before");
     for (uint32_t shift = 0; shift < 32; shift += 8) header.push_back(static_cast<uint8_t>(announced >> shift));
     header.resize(header.size() + 4096, 'x');

@@ -77,11 +77,11 @@ TEST(ReceiveGate, AFrameLargerThanTheBoundIsLetInAlone) {
 // the bound is free beside that frame.
 TEST(ReceiveGate, FewLargeFramesFillTheByteBound) {
     constexpr size_t kFrames = 8;
-    constexpr size_t kFrameSize = Lyra::LY_RECEIVE_BOUND_BYTES / kFrames;
+    constexpr size_t kFrameSize = Lyra::kReceiveBoundBytes / kFrames;
     const auto gate = Lyra::ReceiveGate::Create();
     std::vector<std::optional<Lyra::BinaryStream>> held;
     for (size_t index = 0; index < kFrames; ++index) held.push_back(gate->Admit(FrameOfSize(kFrameSize)));
-    EXPECT_EQ(gate->PendingBytes(), Lyra::LY_RECEIVE_BOUND_BYTES);
+    EXPECT_EQ(gate->PendingBytes(), Lyra::kReceiveBoundBytes);
     std::optional<Lyra::BinaryStream> next;
     std::atomic<bool> admitted{false};
     std::thread reader([&] {
@@ -176,7 +176,7 @@ TEST_F(TransportTest, AResponseAwaitedBeforeTheConnectionKeepsItsReaderGoing) {
 // bound, so no more than the bound is ever held; once the application lets
 // go, every frame still arrives, each exactly once.
 TEST_F(TransportTest, ASlowApplicationHoldsTheReaderBackAndLosesNothing) {
-    constexpr size_t kFrames = 3 * Lyra::LY_RECEIVE_BOUND_MESSAGES;
+    constexpr size_t kFrames = 3 * Lyra::kReceiveBoundMessages;
     std::mutex mutex;
     std::condition_variable changed;
     bool holding = true;
@@ -197,7 +197,7 @@ TEST_F(TransportTest, ASlowApplicationHoldsTheReaderBackAndLosesNothing) {
     {
         std::unique_lock lock(mutex);
         ASSERT_TRUE(changed.wait_for(lock, std::chrono::milliseconds(kWaitMs * 4),
-                                     [&] { return held.size() == Lyra::LY_RECEIVE_BOUND_MESSAGES; }));
+                                     [&] { return held.size() == Lyra::kReceiveBoundMessages; }));
         holding = false;
         held.clear();
     }
@@ -205,7 +205,7 @@ TEST_F(TransportTest, ASlowApplicationHoldsTheReaderBackAndLosesNothing) {
         std::unique_lock lock(mutex);
         ASSERT_TRUE(
             changed.wait_for(lock, std::chrono::milliseconds(kWaitMs * 4), [&] { return seen.size() == kFrames; }));
-        EXPECT_EQ(mostHeld, Lyra::LY_RECEIVE_BOUND_MESSAGES);
+        EXPECT_EQ(mostHeld, Lyra::kReceiveBoundMessages);
     }
     sender.join();
 }
