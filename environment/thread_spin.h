@@ -32,7 +32,7 @@ inline void CpuRelax() noexcept {
 }
 
 // How long a thread has lately waited for its next item, and so whether the
-// next one is likely to come within the worker spin. A spin pays where
+// next one is likely to come well within the worker spin. A spin pays where
 // items follow each other closely (a burst, or requests asked for one
 // after the other's response, each awaited while it travels); at a gaze
 // stream's 30 to 1000 items a second it would burn the spin after every
@@ -47,8 +47,10 @@ public:
         average_.store((average_.load(std::memory_order_relaxed) + bounded) / 2, std::memory_order_relaxed);
     }
     // From any thread.
+    // Half the spin: a stream whose items come late and in clumps, as on a
+    // machine with more threads ready than processors, still sleeps.
     bool NextLikelyWithinSpin() const noexcept {
-        return average_.load(std::memory_order_relaxed) < std::chrono::nanoseconds(kWorkerSpin).count();
+        return average_.load(std::memory_order_relaxed) < std::chrono::nanoseconds(kWorkerSpin).count() / 2;
     }
 
 private:

@@ -68,11 +68,13 @@ TEST(IdleGaps, SayTheNextItemIsLikelyWithinTheSpinOnlyAfterCloseItems) {
     };
     const Case cases[] = {
         {"a thread that has waited for nothing yet", {}, false},
-        {"a burst", {microseconds(2), microseconds(1), microseconds(3)}, true},
-        {"round trips one after another", {microseconds(150), microseconds(200), microseconds(120)}, true},
+        {"a burst", {microseconds(2), microseconds(1), microseconds(3), microseconds(2)}, true},
+        {"round trips one after another",
+         {microseconds(150), microseconds(200), microseconds(120), microseconds(150), microseconds(150)},
+         true},
         {"a burst, then a long pause", {microseconds(2), microseconds(2), microseconds(10'000'000)}, false},
         {"a pause, then close items",
-         {microseconds(10'000'000), microseconds(5), microseconds(5), microseconds(5)},
+         {microseconds(10'000'000), microseconds(5), microseconds(5), microseconds(5), microseconds(5)},
          true},
         {"1000 events a second", {microseconds(990), microseconds(1000), microseconds(980), microseconds(1010)}, false},
         {"two events close together in a stream of 100 a second",
