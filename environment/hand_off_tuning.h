@@ -10,8 +10,6 @@
 // Piece (where)                          with the tuning off
 // - the wait for the next item           a worker or publisher that runs dry
 //   (thread_spin.h: WaitForNext)         sleeps at once
-// - brief mutexes (thread_spin.h:        a plain mutex lock
-//   LockBriefly, BriefMutex)
 // - spin locks (thread_spin.h: SpinLock) a std::mutex
 // - a woken worker's free lock           the wake-up is notified under the
 //   (event.h: Event::SetOwned)           event's lock, as Event::Set does
@@ -28,9 +26,6 @@
 // (-DLYRA_TUNED_WAIT=0 and so on) to see what it earns.
 #ifndef LYRA_TUNED_WAIT
 #define LYRA_TUNED_WAIT LYRA_HANDOFF_TUNING
-#endif
-#ifndef LYRA_TUNED_BRIEF_MUTEXES
-#define LYRA_TUNED_BRIEF_MUTEXES LYRA_HANDOFF_TUNING
 #endif
 #ifndef LYRA_TUNED_SPIN_LOCKS
 #define LYRA_TUNED_SPIN_LOCKS LYRA_HANDOFF_TUNING
@@ -49,7 +44,6 @@ namespace Lyra {
 
 inline constexpr bool kHandOffTuning = LYRA_HANDOFF_TUNING != 0;
 inline constexpr bool kTunedWait = LYRA_TUNED_WAIT != 0;
-inline constexpr bool kTunedBriefMutexes = LYRA_TUNED_BRIEF_MUTEXES != 0;
 inline constexpr bool kTunedWake = LYRA_TUNED_WAKE != 0;
 inline constexpr bool kTunedThreadBlocks = LYRA_TUNED_THREAD_BLOCKS != 0;
 inline constexpr bool kTunedReleaseQueue = LYRA_TUNED_RELEASE_QUEUE != 0;

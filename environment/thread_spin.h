@@ -1,7 +1,7 @@
 // How a thread that hands items on waits for its next item (a bounded
-// spin where it pays, then a sleep), and the locks its hand-offs take.
-// Built without the hand-off tuning nothing here spins: a wait sleeps at
-// once and the locks are plain mutexes.
+// spin where it pays, then a sleep), and the spin lock of the few lines of
+// work that threads seldom meet in. Built without the hand-off tuning
+// nothing here spins: a wait sleeps at once and a spin lock is a mutex.
 #pragma once
 
 #include <algorithm>
@@ -89,37 +89,6 @@ void WaitForNext(IdleGaps& gaps, Waiting waiting, Sleep sleep) {
     if (!SpinWhileLikely(gaps, waiting)) sleep();
     gaps.Add(std::chrono::steady_clock::now() - dry);
 }
-
-// Takes a mutex that busy threads hold in turn for a few lines of work, as
-// a queue between a poster and its worker. A thread that finds it held
-// tries again for a moment before it sleeps: the holder is about to let go,
-// and a sleep there costs both sides a trip through the kernel, the sleeper
-// tens of microseconds before it runs again.
-inline void AcquireBriefly(std::mutex& mutex) {
-    if constexpr (!kTunedBriefMutexes) return mutex.lock();
-    constexpr int kTries = 100;
-    for (int attempt = 0; attempt < kTries; ++attempt) {
-        if (mutex.try_lock()) return;
-        CpuRelax();
-    }
-    mutex.lock();
-}
-
-inline std::unique_lock<std::mutex> LockBriefly(std::mutex& mutex) {
-    AcquireBriefly(mutex);
-    return {mutex, std::adopt_lock};
-}
-
-// A mutex taken as AcquireBriefly takes it.
-class BriefMutex {
-public:
-    void lock() { AcquireBriefly(mutex_); }
-    bool try_lock() { return mutex_.try_lock(); }
-    void unlock() { mutex_.unlock(); }
-
-private:
-    std::mutex mutex_;
-};
 
 #if LYRA_TUNED_SPIN_LOCKS
 // A spin lock, for a few lines of work that threads seldom meet in, one in

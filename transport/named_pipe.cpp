@@ -8,7 +8,6 @@
 #include <thread>
 
 #include "environment/thread.h"
-#include "environment/thread_spin.h"
 #include "transport/frame_format.h"
 #include "transport/frame_writer.h"
 
@@ -101,7 +100,7 @@ void NamedPipe::RunReader() {
                 std::optional<BinaryStream> admitted = gate_->Admit(std::move(frame));
                 bool wake = false;
                 {
-                    const auto lock = LockBriefly(queueLock_);
+                    std::lock_guard lock(queueLock_);
                     // After a local close nothing more is handed on.
                     if (!admitted || handle_.load() == 0) break;
                     received_.push_back(std::move(*admitted));
@@ -149,7 +148,7 @@ void NamedPipe::PublisherThreadMain(unsigned index) {
 }
 
 bool NamedPipe::WaitForMessages() {
-    auto lock = LockBriefly(queueLock_);
+    std::unique_lock lock(queueLock_);
     if (!received_.empty()) return true;
     // The last publisher awake spins; the others have nobody to keep warm.
     if (!readerFinished_ && awake_ == 1) {
@@ -175,7 +174,7 @@ bool NamedPipe::WaitForMessages() {
 bool NamedPipe::PublishNextMessage() {
     BinaryStream frame{nullptr};
     {
-        const auto lock = LockBriefly(queueLock_);
+        std::lock_guard lock(queueLock_);
         if (received_.empty()) return false;
         frame = std::move(received_.front());
         received_.pop_front();

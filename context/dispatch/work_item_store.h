@@ -6,8 +6,6 @@
 #include <mutex>
 #include <utility>
 
-#include "environment/thread_spin.h"
-
 namespace Lyra {
 
 template <typename T>
@@ -64,10 +62,10 @@ protected:
     virtual void ClearImpl() = 0;
 
     // For an operation of a derived store that holds it as the ones above do.
-    BriefMutex& StoreMutex() noexcept { return mutex_; }
+    std::mutex& StoreMutex() noexcept { return mutex_; }
 
 private:
-    BriefMutex mutex_;
+    std::mutex mutex_;
 };
 
 }  // namespace Lyra

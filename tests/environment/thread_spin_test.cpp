@@ -1,4 +1,4 @@
-// The spin lock and the brief mutex of busy hand-offs: one holder at a time, with the holder's
+// The spin lock of busy hand-offs: one holder at a time, with the holder's
 // writes seen by the next, however the threads meet.
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ namespace {
 template <typename Lock>
 class SpinningLocks : public ::testing::Test {};
 
-using LockKinds = ::testing::Types<Lyra::SpinLock, Lyra::BriefMutex>;
+using LockKinds = ::testing::Types<Lyra::SpinLock>;
 TYPED_TEST_SUITE(SpinningLocks, LockKinds);
 
 // More threads than most machines have cores, so that holders are also

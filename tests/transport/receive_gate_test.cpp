@@ -149,7 +149,7 @@ TEST(ReceiveGate, AnAwaitedResponseLetsTheReaderPastTheBound) {
 // A response awaited before the connection is made: the connection reads
 // on however much the application holds, and loses nothing.
 TEST_F(TransportTest, AResponseAwaitedBeforeTheConnectionKeepsItsReaderGoing) {
-    constexpr size_t kFrames = 2 * Lyra::LY_RECEIVE_BOUND_MESSAGES;
+    constexpr size_t kFrames = 2 * Lyra::kReceiveBoundMessages;
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<Lyra::BinaryStream> held;

@@ -16,7 +16,7 @@ namespace {
 // The client's messages are the simulator's input, not the library's: a
 // snapshot of ten thousand interactors holds more than the library lets an
 // engine message make, and no frame holds more than this.
-constexpr int64_t kItemBudget = Lyra::LY_MAX_FRAME_PAYLOAD_SIZE / Lyra::kMinPropertySize;
+constexpr int64_t kItemBudget = Lyra::kMaxFramePayloadSize / Lyra::kMinPropertySize;
 
 int IntegerOf(const Lyra::IInteractionObject* object, const char* name) {
     Lyra::Property* property = nullptr;
