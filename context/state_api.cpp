@@ -1,6 +1,7 @@
 // The state family: reading a state subtree (asynchronously or blocking),
 // writing one, and making and reading state bags.
 #include <memory>
+#include <mutex>
 
 #include "api/common/size_protocol.h"
 #include "api/frame.h"
@@ -12,6 +13,7 @@
 #include "context/context.h"
 #include "environment/event.h"
 #include "environment/thread.h"
+#include "interaction/interaction_layer.h"
 #include "objects/async_data_callback_adapter.h"
 #include "objects/property.h"
 #include "objects/state_bag.h"
@@ -20,48 +22,47 @@ using namespace Lyra;
 
 namespace {
 
-// How often a blocking read in user-frame mode looks for jobs to run.
-constexpr uint32_t kJobPollMs = 2;
-
-// What the completion of a blocking read hands back to the waiting caller.
-// Shared with the completion, which may outlive the caller's frame.
+// What the completion of a blocking read hands to the waiting caller: the
+// response, which the caller reads on its own thread. Shared with the
+// completion, which may outlive the caller's frame.
 struct StateReading {
+    std::mutex lock;
+    bool answered = false;
+    std::shared_ptr<const IInteractionObject> response;
     Event done;
-    LY_RESULT result = LY_RESULT_UNKNOWNERROR;
-    LY_HANDLE stateBag = LY_EMPTY_HANDLE;
 };
 
-// The request's "Result", and on success the content handed out. Whatever
-// goes wrong ends as a result, and the waiter is always woken.
-void CompleteStateReading(StateReading& reading, LY_CONSTHANDLE asyncData) noexcept {
-    LY_RESULT result = LY_RESULT_UNKNOWNERROR;
-    try {
-        LY_RESULT code = LY_RESULT_UNKNOWNERROR;
-        result = lyGetAsyncDataResultCode(asyncData, &code);
-        if (result == LY_RESULT_OK && code != LY_RESULT_OK) result = code;
-        if (result == LY_RESULT_OK) result = lyGetAsyncDataContent(asyncData, &reading.stateBag);
-    } catch (...) {
-        result = LY_RESULT_UNKNOWNERROR;
+// Sent as a waited request, so this runs where the response is received:
+// it runs nothing of the application's, not even the handle's readers,
+// whose hooks are the application's.
+void AnswerStateReading(StateReading& reading, LY_CONSTHANDLE asyncData) noexcept {
+    {
+        std::lock_guard lock(reading.lock);
+        if (reading.answered) return;
+        reading.answered = true;
+        try {
+            if (const IInteractionObject* response = ObjectFromHandle(asyncData)) {
+                reading.response = response->GetSharedPtr();
+            }
+        } catch (...) {
+            // Read as no answer at all.
+        }
     }
-    reading.result = result;
     reading.done.Set();
 }
 
-// With user frames the completion runs only where the application runs
-// its jobs; the waiting thread is such a place, so it runs them meanwhile.
-void WaitForReading(Context& context, StateReading& reading, bool runJobs) {
-    if (!runJobs) {
-        reading.done.Wait();
-        return;
+// The request's "Result", and on success the content handed out. Whatever
+// goes wrong ends as a result.
+LY_RESULT ReadStateReading(LY_CONSTHANDLE asyncData, LY_HANDLE* stateBag) noexcept {
+    try {
+        LY_RESULT code = LY_RESULT_UNKNOWNERROR;
+        LY_RESULT result = lyGetAsyncDataResultCode(asyncData, &code);
+        if (result == LY_RESULT_OK && code != LY_RESULT_OK) result = code;
+        if (result == LY_RESULT_OK) result = lyGetAsyncDataContent(asyncData, stateBag);
+        return result;
+    } catch (...) {
+        return LY_RESULT_UNKNOWNERROR;
     }
-    for (;;) {
-        context.PumpScheduledJobs();
-        if (reading.done.Wait(kJobPollMs)) return;
-    }
-}
-
-bool RunsJobsForTheApplication() {
-    return Environment::GetInstance()->SchedulingModel().Mode == LY_SCHEDULINGMODE_USERFRAME;
 }
 
 }  // namespace
@@ -115,11 +116,23 @@ LY_RESULT lyGetState(lyContext* hContext, const char* statePath, LY_HANDLE* phSt
 LY_RESULT lyGetState_impl(lyContext* hContext, const char* statePath, LY_HANDLE* phStateBag) {
     CheckNotOnCallbackThread();
     const auto reading = std::make_shared<StateReading>();
-    ThrowIfFailed(Ly::GetStateAsync(
-        hContext, statePath, [reading](LY_CONSTHANDLE asyncData) { CompleteStateReading(*reading, asyncData); }));
-    WaitForReading(*GetContext(hContext), *reading, RunsJobsForTheApplication());
-    if (reading->result == LY_RESULT_OK) *phStateBag = reading->stateBag;
-    return reading->result;
+    {
+        const WaitedRequestScope waited;
+        ThrowIfFailed(Ly::GetStateAsync(
+            hContext, statePath, [reading](LY_CONSTHANDLE asyncData) { AnswerStateReading(*reading, asyncData); }));
+    }
+    reading->done.Wait();
+    LY_RESULT result = LY_RESULT_UNKNOWNERROR;
+    LY_HANDLE stateBag = LY_EMPTY_HANDLE;
+    if (reading->response) {
+        InvokeWithHandle(*reading->response, [&](const lyInteractionObject* asyncData) {
+            result = ReadStateReading(asyncData, &stateBag);
+        });
+    } else {
+        result = ReadStateReading(LY_EMPTY_HANDLE, &stateBag);
+    }
+    if (result == LY_RESULT_OK) *phStateBag = stateBag;
+    return result;
 }
 
 LY_RESULT lySetStateAsync(LY_HANDLE hStateBag, LY_ASYNCDATACALLBACK completionHandler, void* userParam) {

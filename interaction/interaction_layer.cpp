@@ -126,6 +126,7 @@ bool InteractionLayer::SendRequest(LY_REQUESTTYPE requestType, const std::shared
         std::lock_guard lock(requestLock_);
         requestConnections_[requestId] = kSending;
         TellResponseAwaited();
+        if (WaitedRequestScope::Take()) waitedRequests_.insert(requestId);
     }
     ConnectionNumber connection = 0;
     try {

@@ -8,7 +8,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "context/dispatch/callback_registry.h"
 #include "context/dispatch/ordered_queue_work_item_store.h"
@@ -30,6 +32,24 @@ class PropertyBag;
 
 // How long a shutdown waits for the completions of the requests it failed.
 inline constexpr uint32_t kCompletionWaitMs = 1000;
+
+// While one lives, the next request sent on its thread completes where its
+// response is received, not as a job of the scheduler: its completion runs
+// no application code and only wakes a thread that waits for it, which the
+// application's jobs might never reach.
+class WaitedRequestScope {
+public:
+    WaitedRequestScope() noexcept { marked_ = true; }
+    ~WaitedRequestScope() { marked_ = false; }
+    WaitedRequestScope(const WaitedRequestScope&) = delete;
+    WaitedRequestScope& operator=(const WaitedRequestScope&) = delete;
+
+    // Whether the request being sent is the waited one; true once.
+    static bool Take() noexcept { return std::exchange(marked_, false); }
+
+private:
+    static inline thread_local bool marked_ = false;
+};
 
 class InteractionLayer final : public IInteractionLayer {
 public:
@@ -87,6 +107,9 @@ private:
     void FailPendingRequest(int requestId);
     void FailAllPendingRequests();
     void FailRequestsOfReplacedConnections(ConnectionNumber current);
+    // Completes a waited request with its response at once; false for the
+    // response of any other request.
+    bool CompleteWaitedRequest(const ReceivedMessage& received);
     // Bounded; the calling thread runs the application's queued jobs
     // meanwhile when it may.
     void WaitForCompletions();
@@ -162,6 +185,8 @@ private:
     ConnectionNumber replacedConnections_ = 0;
     // What the transport was last told: whether requestConnections_ holds any.
     bool responseAwaited_ = false;
+    // The pending requests sent in a WaitedRequestScope.
+    std::set<int> waitedRequests_;
     // Received messages go back to the deserialization worker, which made
     // them, to be let go. Shared with the messages, which may outlive this.
     const std::shared_ptr<ReleaseQueue> released_ = std::make_shared<ReleaseQueue>();

@@ -47,6 +47,9 @@ struct InteractionLayer::ReceivedMessage final : ReleaseQueue::Item {
     LY_MESSAGETYPE contentType = LY_MESSAGETYPE_EVENT;
     std::shared_ptr<AsyncData> content;
     std::exception_ptr contentFailure;
+    // A waited request's response that completed it as it was received,
+    // and keeps only its place in the order of the serial numbers.
+    bool answered = false;
 };
 
 int InteractionLayer::GetSerialNumber(const ReceivedPtr& received) {
@@ -92,6 +95,10 @@ void InteractionLayer::OnStreamReceived(const ReceivedFrame& frame) {
                                                             released->Give(std::unique_ptr<ReleaseQueue::Item>(spent));
                                                         });
         PrepareContent(*received, std::move(content));
+        if (CompleteWaitedRequest(*received)) {
+            received->answered = true;
+            if (&SelectDispatcher(*received->message->GetHeader()) != orderedDispatcher_.get()) return;
+        }
         {
             // Under the lock, so that no message of an older connection enters
             // the stores between the check and the post.
@@ -154,6 +161,7 @@ void InteractionLayer::NoteResponseArrived(const MessageHeader& header) {
 // it would keep its command, and with it the context, for ever.
 void InteractionLayer::RouteLocalMessage(std::shared_ptr<Message> message) {
     const ReceivedPtr received = std::make_shared<const ReceivedMessage>(std::move(message), nullptr);
+    if (CompleteWaitedRequest(*received)) return;
     if (!defaultDispatcher_->Post(received)) HandleWithoutDispatchers(received);
 }
 
@@ -177,6 +185,32 @@ void InteractionLayer::HandleWithoutDispatchers(const ReceivedPtr& received) {
         run.pop_front();
         next();
     }
+}
+
+// Runs where the response is received or made: the completion of a waited
+// request runs no application code, so no thread has to run a job for it.
+bool InteractionLayer::CompleteWaitedRequest(const ReceivedMessage& received) {
+    const auto header = received.message->GetHeader();
+    if (MessageTypeOf(*header) != LY_MESSAGETYPE_RESPONSE) return false;
+    const auto metadata = header->GetMetadata();
+    Property* requestId = nullptr;
+    if (!metadata || !metadata->TryGetProperty(requestId, "RequestId") ||
+        requestId->valueType != LY_PROPERTYVALUETYPE_INTEGER) {
+        return false;
+    }
+    const int id = requestId->ReadIntegerUnchecked();
+    {
+        std::lock_guard lock(requestLock_);
+        if (waitedRequests_.count(id) == 0) return false;
+    }
+    const auto asyncData = BuildContent(LY_MESSAGETYPE_RESPONSE, received.message->GetBody());
+    {
+        // A repeated response that came meanwhile completed it already.
+        std::lock_guard lock(requestLock_);
+        if (waitedRequests_.erase(id) == 0) return true;
+    }
+    InvokeWithHandle(*asyncData, [&](const lyInteractionObject* handle) { DeliverResponse(*header, handle); });
+    return true;
 }
 
 bool InteractionLayer::BuildsContentAhead(const MessageHeader& header) {
@@ -218,6 +252,7 @@ SchedulingDispatcher<InteractionLayer::ReceivedPtr>& InteractionLayer::SelectDis
 // A message whose content cannot be built reaches no handler: it is logged
 // and dropped, and the jobs behind it run as usual.
 void InteractionLayer::HandleMessage(const ReceivedPtr& received) {
+    if (received->answered) return;
     try {
         if (received->contentBuilt) {
             if (received->contentFailure) std::rethrow_exception(received->contentFailure);

@@ -111,8 +111,8 @@ typedef struct LY_THREADINGMODEL {
  *   those threads return ::LY_RESULT_CALLEDFROMCALLBACKTHREAD.
  * - ::LY_SCHEDULINGMODE_USERFRAME: the callbacks wait until the application calls
  *   ::lyPerformScheduledJobs and run on that thread, one after another, each queue's in its order.
- *   ::lyGetState, ::lyShutdownContext and ::lyReleaseContext run them meanwhile on the
- *   thread that waits.
+ *   ::lyShutdownContext and ::lyReleaseContext run them meanwhile on the thread that waits;
+ *   ::lyGetState runs none of them.
  * - ::LY_SCHEDULINGMODE_CUSTOM: each job is handed to ::LY_SCHEDULINGMODEL::ScheduleCallback on the
  *   queue's thread; the application runs every one, where and when it likes. Whether calls overlap is
  *   then the application's choice; a job run inside the callback runs on the library thread.

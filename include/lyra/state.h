@@ -63,8 +63,9 @@ LY_API LY_RESULT lyGetStateAsync(lyContext* hContext, const char* statePath, LY_
 
 /**
  * Reads a state subtree from the engine and waits for the answer: until it comes, the connection drops
- * or the context shuts down, so it always returns. With user frames the waiting thread runs the
- * context's queued jobs meanwhile.
+ * or the context shuts down, so it always returns. The answer needs no job of the application, so the
+ * read returns on any of its threads, the one that runs its user frames or its scheduler's jobs
+ * included, and runs none of its jobs while it waits.
  * @param hContext the context.
  * @param statePath the path; a path holding ".." is refused.
  * @param[out] phStateBag must hold ::LY_EMPTY_HANDLE; on success receives the state bag, with a

@@ -3,8 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "context/context.h"
@@ -382,25 +385,85 @@ TEST_F(StateApiTest, AHandlerReceivesTheStateBagsAtAndBelowItsPathOnly) {
     EXPECT_EQ(lyUnregisterStateObserver(context_, "eyeTracking"), LY_RESULT_OK);
 }
 
-// ---- user frames -----------------------------------------------------------
+// ---- user frames and the application's own scheduler ---------------------
 
-TEST(StateApiUserFrameTest, ABlockingReadRunsTheQueuedJobsWhileItWaits) {
-    LogCapture log;
-    const LY_LOGGINGMODEL logging = log.Model();
-    const LY_SCHEDULINGMODEL scheduling{LY_SCHEDULINGMODE_USERFRAME, nullptr, nullptr, nullptr};
-    ASSERT_EQ(
-        lyInitializeLyra(static_cast<LY_LYRACOMPONENTOVERRIDEFLAGS>(LY_LYRACOMPONENTOVERRIDEFLAGS_LOGGINGMODEL |
-                                                                    LY_LYRACOMPONENTOVERRIDEFLAGS_SCHEDULINGMODEL),
-                         &logging, nullptr, &scheduling, nullptr),
-        LY_RESULT_OK);
-    lyContext* context = LY_EMPTY_HANDLE;
-    ASSERT_EQ(lyCreateContext(&context, LY_FALSE), LY_RESULT_OK);
+// The application's scheduler for custom scheduling: keeps every job until
+// the test runs it.
+class HeldJobs {
+public:
+    static void Schedule(LY_SCHEDULEDJOB job, void* argument, void* self) {
+        auto* held = static_cast<HeldJobs*>(self);
+        std::lock_guard lock(held->mutex_);
+        held->jobs_.emplace_back(job, argument);
+    }
+    void RunAll() {
+        std::vector<std::pair<LY_SCHEDULEDJOB, void*>> jobs;
+        {
+            std::lock_guard lock(mutex_);
+            jobs.swap(jobs_);
+        }
+        for (const auto& [job, argument] : jobs) job(argument);
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::pair<LY_SCHEDULEDJOB, void*>> jobs_;
+};
+
+class ApplicationFrameTest : public ::testing::TestWithParam<LY_SCHEDULINGMODE> {
+protected:
+    void SetUp() override {
+        const LY_LOGGINGMODEL logging = log_.Model();
+        const LY_SCHEDULINGMODEL scheduling{GetParam(), &HeldJobs::Schedule, nullptr, &held_};
+        ASSERT_EQ(
+            lyInitializeLyra(static_cast<LY_LYRACOMPONENTOVERRIDEFLAGS>(LY_LYRACOMPONENTOVERRIDEFLAGS_LOGGINGMODEL |
+                                                                        LY_LYRACOMPONENTOVERRIDEFLAGS_SCHEDULINGMODEL),
+                             &logging, nullptr, &scheduling, nullptr),
+            LY_RESULT_OK);
+        ASSERT_EQ(lyCreateContext(&context_, LY_FALSE), LY_RESULT_OK);
+    }
+    // A job held back holds the context, and the environment with it.
+    void TearDown() override {
+        EXPECT_EQ(lyReleaseContext(&context_), LY_RESULT_OK);
+        held_.RunAll();
+        EXPECT_EQ(lyUninitializeLyra(), LY_RESULT_OK);
+        WaitForEnvironmentEnd();
+    }
+
+    // Runs the application's jobs as its frame does.
+    void RunFrame() {
+        if (GetParam() == LY_SCHEDULINGMODE_USERFRAME) {
+            EXPECT_EQ(lyPerformScheduledJobs(context_), LY_RESULT_OK);
+        } else {
+            held_.RunAll();
+        }
+    }
+
+    LogCapture log_;
+    HeldJobs held_;
+    lyContext* context_ = LY_EMPTY_HANDLE;
+};
+
+// The read's own completion is not one of the application's jobs: it
+// returns without a frame, on the thread that runs the frames, and the
+// completion queued before it still waits for the frame.
+TEST_P(ApplicationFrameTest, ABlockingReadRunsNoJobOfTheApplication) {
+    std::atomic<bool> completed{false};
+    ASSERT_EQ(lyGetStateAsync(
+                  context_, "eyeTracking",
+                  [](LY_CONSTHANDLE, void* flag) { static_cast<std::atomic<bool>*>(flag)->store(true); }, &completed),
+              LY_RESULT_OK);
     LY_HANDLE state = LY_EMPTY_HANDLE;
-    // Its completion (28, not connected) is a job queued for this thread.
-    EXPECT_EQ(lyGetState(context, "eyeTracking", &state), LY_RESULT_CANCELLED);
+    EXPECT_EQ(lyGetState(context_, "eyeTracking", &state), LY_RESULT_CANCELLED);
     EXPECT_EQ(state, LY_EMPTY_HANDLE);
-    EXPECT_EQ(lyReleaseContext(&context), LY_RESULT_OK);
-    EXPECT_EQ(lyUninitializeLyra(), LY_RESULT_OK);
+    EXPECT_FALSE(completed.load()) << "an application job ran outside its frame";
+    while (!completed.load()) RunFrame();
 }
+
+INSTANTIATE_TEST_SUITE_P(Schedulers, ApplicationFrameTest,
+                         ::testing::Values(LY_SCHEDULINGMODE_USERFRAME, LY_SCHEDULINGMODE_CUSTOM),
+                         [](const auto& info) {
+                             return info.param == LY_SCHEDULINGMODE_USERFRAME ? "UserFrame" : "Custom";
+                         });
 
 }  // namespace

@@ -9,6 +9,9 @@ namespace {
 
 constexpr std::chrono::milliseconds kPollSlice{2};
 
+// Raised while WaitUntil runs the scheduled jobs.
+thread_local bool t_inFrame = false;
+
 }  // namespace
 
 Application::Application(LY_SCHEDULINGMODE mode) : mode_(mode) {
@@ -57,6 +60,12 @@ std::thread::id Application::HandlerThread() const {
     return {};
 }
 
+bool Application::InFrame() const {
+    if (mode_ == LY_SCHEDULINGMODE_USERFRAME) return t_inFrame;
+    if (mode_ == LY_SCHEDULINGMODE_CUSTOM) return std::this_thread::get_id() == jobs_->Id();
+    return true;
+}
+
 void Application::Notify() {
     std::lock_guard lock(mutex_);
     ++notifications_;
@@ -71,7 +80,11 @@ bool Application::WaitUntil(const std::function<bool()>& done, std::chrono::mill
             std::lock_guard lock(mutex_);
             seen = notifications_;
         }
-        if (mode_ == LY_SCHEDULINGMODE_USERFRAME) EXPECT_EQ(lyPerformScheduledJobs(context_), LY_RESULT_OK);
+        if (mode_ == LY_SCHEDULINGMODE_USERFRAME) {
+            t_inFrame = true;
+            EXPECT_EQ(lyPerformScheduledJobs(context_), LY_RESULT_OK);
+            t_inFrame = false;
+        }
         if (done()) return true;
         if (std::chrono::steady_clock::now() >= deadline) return false;
         // Jobs queued for this thread wake nobody: user frames poll.

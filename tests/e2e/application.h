@@ -36,6 +36,10 @@ public:
     // Where handlers must run in this mode: this thread for user frames, the
     // job thread for custom scheduling; nothing for direct calls.
     std::thread::id HandlerThread() const;
+    // Whether the calling thread runs this application's jobs now: inside
+    // a lyPerformScheduledJobs of WaitUntil with user frames, on the job
+    // thread with custom scheduling, anywhere with direct calls.
+    bool InFrame() const;
 
     // Waits until done() holds; with user frames it runs the scheduled jobs
     // on this thread meanwhile, as an application's frame loop does.
