@@ -10,12 +10,8 @@ void Event::Set() {
     std::lock_guard lock(mutex_);
     signaled_ = true;
     // Notified under the lock: a waiter may destroy the event as soon as it
-    // returns. A manual-reset event releases everyone already waiting.
-    if (autoReset_) {
-        condition_.notify_one();
-    } else {
-        condition_.notify_all();
-    }
+    // returns.
+    Notify();
 }
 
 void Event::SetOwned() {
@@ -24,6 +20,11 @@ void Event::SetOwned() {
         std::lock_guard lock(mutex_);
         signaled_ = true;
     }
+    Notify();
+}
+
+// A manual-reset event releases everyone already waiting.
+void Event::Notify() {
     if (autoReset_) {
         condition_.notify_one();
     } else {

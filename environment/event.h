@@ -29,6 +29,8 @@ public:
     bool Wait(uint32_t timeoutMilliseconds);
 
 private:
+    void Notify();
+
     std::mutex mutex_;
     std::condition_variable condition_;
     const bool autoReset_;
