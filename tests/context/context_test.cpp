@@ -333,7 +333,25 @@ TEST(ContextTeardown, EndsOnItsOwnDispatcherWhenAPendingCompletionHoldsIt) {
 
 namespace {
 
-class KeptCommandTest : public ::testing::TestWithParam<LY_SCHEDULINGMODE> {};
+// The library in the test's scheduling mode (custom: a job thread of the
+// test's own, which outlives everything the test makes), a context and a
+// command of it.
+class CommandInModeTest : public ::testing::TestWithParam<LY_SCHEDULINGMODE> {
+protected:
+    void StartContextWithCommand(lyContext*& context, LY_HANDLE& command) {
+        LY_SCHEDULINGMODEL model{GetParam(), nullptr, nullptr, nullptr};
+        if (GetParam() == LY_SCHEDULINGMODE_CUSTOM) model = jobs_.Model();
+        ASSERT_EQ(lyInitializeLyra(LY_LYRACOMPONENTOVERRIDEFLAGS_SCHEDULINGMODEL, nullptr, nullptr, &model, nullptr),
+                  LY_RESULT_OK);
+        ASSERT_EQ(lyCreateContext(&context, LY_FALSE), LY_RESULT_OK);
+        ASSERT_EQ(lyCreateCommand(context, &command, LY_COMMANDTYPE_LAUNCHCONFIGURATIONTOOL), LY_RESULT_OK);
+    }
+
+private:
+    JobThread jobs_;
+};
+
+class KeptCommandTest : public CommandInModeTest {};
 
 }  // namespace
 
@@ -343,15 +361,9 @@ class KeptCommandTest : public ::testing::TestWithParam<LY_SCHEDULINGMODE> {};
 // go. A completion that executes it again is not entered anew from inside
 // itself.
 TEST_P(KeptCommandTest, ExecutedAfterTheReleaseCompletesWith28) {
-    JobThread jobs;
-    LY_SCHEDULINGMODEL model{GetParam(), nullptr, nullptr, nullptr};
-    if (GetParam() == LY_SCHEDULINGMODE_CUSTOM) model = jobs.Model();
-    ASSERT_EQ(lyInitializeLyra(LY_LYRACOMPONENTOVERRIDEFLAGS_SCHEDULINGMODEL, nullptr, nullptr, &model, nullptr),
-              LY_RESULT_OK);
     lyContext* context = LY_EMPTY_HANDLE;
-    ASSERT_EQ(lyCreateContext(&context, LY_FALSE), LY_RESULT_OK);
     LY_HANDLE command = LY_EMPTY_HANDLE;
-    ASSERT_EQ(lyCreateCommand(context, &command, LY_COMMANDTYPE_LAUNCHCONFIGURATIONTOOL), LY_RESULT_OK);
+    ASSERT_NO_FATAL_FAILURE(StartContextWithCommand(context, command));
     ASSERT_EQ(lyReleaseContext(&context), LY_RESULT_OK);
 
     constexpr size_t kExecutions = 3;
@@ -391,7 +403,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, KeptCommandTest,
 
 namespace {
 
-class UnsentRequestTest : public ::testing::TestWithParam<LY_SCHEDULINGMODE> {};
+class UnsentRequestTest : public CommandInModeTest {};
 
 }  // namespace
 
@@ -400,15 +412,9 @@ class UnsentRequestTest : public ::testing::TestWithParam<LY_SCHEDULINGMODE> {};
 // scheduling mode: an application may hold a lock of its own around the call
 // that its completion takes.
 TEST_P(UnsentRequestTest, CompletesWith28OutsideTheCall) {
-    JobThread jobs;
-    LY_SCHEDULINGMODEL model{GetParam(), nullptr, nullptr, nullptr};
-    if (GetParam() == LY_SCHEDULINGMODE_CUSTOM) model = jobs.Model();
-    ASSERT_EQ(lyInitializeLyra(LY_LYRACOMPONENTOVERRIDEFLAGS_SCHEDULINGMODEL, nullptr, nullptr, &model, nullptr),
-              LY_RESULT_OK);
     lyContext* context = LY_EMPTY_HANDLE;
-    ASSERT_EQ(lyCreateContext(&context, LY_FALSE), LY_RESULT_OK);
     LY_HANDLE command = LY_EMPTY_HANDLE;
-    ASSERT_EQ(lyCreateCommand(context, &command, LY_COMMANDTYPE_LAUNCHCONFIGURATIONTOOL), LY_RESULT_OK);
+    ASSERT_NO_FATAL_FAILURE(StartContextWithCommand(context, command));
 
     std::mutex mutex;
     std::condition_variable completed;
