@@ -7,7 +7,10 @@
 // between the first and the last event handled, per event; the senders'
 // time is not counted. At 100 a second each library thread's share is
 // printed too. The two take turns, since the machine's other load changes
-// over seconds.
+// over seconds; a turn's wake-ups cost more or less as the machine's other
+// load comes and goes, so the figure is the median of the turns' ratios,
+// printed with their spread.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -26,7 +29,7 @@ namespace {
 constexpr int kRates[] = {30, 100, 1000};
 constexpr int kThreadsShownAtRate = 100;
 constexpr std::chrono::seconds kRunLength{2};
-constexpr int kTurns = 2;
+constexpr int kTurns = 5;
 // A worker that handled the last event may still spin; the threads' share
 // is read once that is over, so that it counts it.
 constexpr std::chrono::milliseconds kSettle{50};
@@ -46,6 +49,15 @@ struct Total {
     double CpuPerEventUs() const { return events != 0 ? cpuSeconds / events * 1e6 : 0; }
 };
 
+double PerEventUs(const LyraBench::StreamCost& cost, uint32_t count) { return cost.cpuSeconds / (count - 1) * 1e6; }
+
+// Sorts its argument.
+double Median(std::vector<double>& values) {
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
 }  // namespace
 
 int main() {
@@ -59,6 +71,7 @@ int main() {
     }
     std::map<int, Total> library;
     std::map<int, Total> handMade;
+    std::map<int, std::vector<double>> ratios;
     std::map<std::string, LyraBench::ThreadCpu> threads;
     uint32_t threadEvents = 0;
     double threadSeconds = 0;
@@ -77,6 +90,7 @@ int main() {
             }
             library[rate].Add(*ours, count);
             handMade[rate].Add(*floors, count);
+            ratios[rate].push_back(PerEventUs(*ours, count) / PerEventUs(*floors, count));
             if (rate != kThreadsShownAtRate) continue;
             for (const auto& [name, thread] : after) {
                 const auto started = before.find(name);
@@ -91,10 +105,14 @@ int main() {
 
     std::printf("events of %u B at a steady rate, %d runs of %lld s each, CPU per event handled:\n\n",
                 road->EventSize(), kTurns, static_cast<long long>(kRunLength.count()));
-    std::printf("  %-10s %14s %14s %8s\n", "events/s", "(a) library", "(b) floor", "(a)/(b)");
+    std::printf("  %-10s %14s %14s %15s %15s\n", "events/s", "(a) library", "(b) floor", "(a)/(b) median",
+                "turns' range");
+    std::map<int, double> medians;
     for (const int rate : kRates) {
-        std::printf("  %-10d %11.1f us %11.1f us %7.2fx\n", rate, library[rate].CpuPerEventUs(),
-                    handMade[rate].CpuPerEventUs(), library[rate].CpuPerEventUs() / handMade[rate].CpuPerEventUs());
+        std::vector<double>& turns = ratios[rate];
+        medians[rate] = Median(turns);
+        std::printf("  %-10d %11.1f us %11.1f us %14.2fx %7.2f-%.2fx\n", rate, library[rate].CpuPerEventUs(),
+                    handMade[rate].CpuPerEventUs(), medians[rate], turns.front(), turns.back());
     }
     std::printf("\neach thread of this process at %d events/s:\n", kThreadsShownAtRate);
     std::printf("  %-28s %14s %18s\n", "thread", "CPU ms/s", "switches per event");
@@ -108,8 +126,8 @@ int main() {
         const double ours = library[rate].CpuPerEventUs();
         const double floors = handMade[rate].CpuPerEventUs();
         LyraBench::PrintRow(LyraBench::Text("CPU per event at %d events/s, vs the hand-made floor", rate),
-                            LyraBench::Text("%.1f us vs %.1f us = %.2fx", ours, floors, ours / floors), ours / floors,
-                            LyraBench::AtMost(kGoal, "x"));
+                            LyraBench::Text("%.1f us vs %.1f us, median %.2fx", ours, floors, medians[rate]),
+                            medians[rate], LyraBench::AtMost(kGoal, "x"));
     }
     return 0;
 }
