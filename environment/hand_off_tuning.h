@@ -13,7 +13,6 @@
 // - spin locks (thread_spin.h: SpinLock) a std::mutex
 // - a woken worker's free lock           the wake-up is notified under the
 //   (event.h: Event::SetOwned)           event's lock, as Event::Set does
-// - kept thread blocks (thread_blocks.h) every block comes from the heap
 // - let go on the maker                  what is given is let go at once,
 //   (context/dispatch/release_queue.h)   on the giver
 #pragma once
@@ -33,9 +32,6 @@
 #ifndef LYRA_TUNED_WAKE
 #define LYRA_TUNED_WAKE LYRA_HANDOFF_TUNING
 #endif
-#ifndef LYRA_TUNED_THREAD_BLOCKS
-#define LYRA_TUNED_THREAD_BLOCKS LYRA_HANDOFF_TUNING
-#endif
 #ifndef LYRA_TUNED_RELEASE_QUEUE
 #define LYRA_TUNED_RELEASE_QUEUE LYRA_HANDOFF_TUNING
 #endif
@@ -45,7 +41,6 @@ namespace Lyra {
 inline constexpr bool kHandOffTuning = LYRA_HANDOFF_TUNING != 0;
 inline constexpr bool kTunedWait = LYRA_TUNED_WAIT != 0;
 inline constexpr bool kTunedWake = LYRA_TUNED_WAKE != 0;
-inline constexpr bool kTunedThreadBlocks = LYRA_TUNED_THREAD_BLOCKS != 0;
 inline constexpr bool kTunedReleaseQueue = LYRA_TUNED_RELEASE_QUEUE != 0;
 
 }  // namespace Lyra

@@ -4,7 +4,6 @@
 #include "environment/environment.h"
 #include "environment/event.h"
 #include "environment/slab_blocks.h"
-#include "environment/thread_blocks.h"
 #include "environment/thread_registry.h"
 #include "platform/platform.h"
 
@@ -77,9 +76,6 @@ void Thread::ThreadEntry(void* raw) {
 }
 
 void Thread::Run() {
-    // Ends last: what the thread lets go of below is kept, and goes back
-    // with the rest.
-    const ThreadBlocks blocks;
     const SlabBlocks::ThreadCache slabBlocks;
     t_runningABody = true;
     try {

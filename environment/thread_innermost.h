@@ -4,9 +4,9 @@
 // the thread has nothing to tidy when it ends.
 //
 // The library's per-thread scopes, and what behaves differently inside each:
-// - ThreadBlocks (environment/thread_blocks.h), around every library
-//   thread's body: small blocks it frees are kept for its next allocations
-//   instead of going back to the heap (hand-off tuning).
+// - SlabBlocks::ThreadCache (environment/slab_blocks.h), around every
+//   library thread's body: slab blocks it frees are kept for its next ones
+//   instead of going back to the shared stacks.
 // - the release batch (objects/property.cpp), around an outermost release
 //   of properties: records released by nested releases go back to their
 //   pool together, under one lock, and the context's count of live objects

@@ -14,8 +14,6 @@
 #include <limits>
 #include <memory>
 
-#include "environment/thread_blocks.h"
-
 namespace Lyra {
 
 class ReleaseQueue {
@@ -23,12 +21,6 @@ public:
     class Item {
     public:
         virtual ~Item() = default;
-
-        // Items are made and let go on one thread, which keeps their blocks.
-        static void* operator new(size_t size) { return ThreadBlocks::Allocate(size, alignof(std::max_align_t)); }
-        static void operator delete(void* block, size_t size) noexcept {
-            ThreadBlocks::Free(block, size, alignof(std::max_align_t));
-        }
 
     private:
         friend class ReleaseQueue;
