@@ -29,36 +29,30 @@ constexpr int kEvents = 12000;
 // the run's per-test time-out ends a wait that never would.
 constexpr std::chrono::hours kNoLimit{1};
 
-// Records the events' ids; the first call waits until released.
+// Records the events' ids; every call waits until the handler is released.
 class WaitingHandler {
 public:
     static void OnEvent(LY_CONSTHANDLE asyncData, void* self) {
         auto& handler = *static_cast<WaitingHandler*>(self);
-        const int id = IntegerOf(asyncData, "Id").value_or(-1);
+        handler.ids_.Add(IntegerOf(asyncData, "Id").value_or(-1));
         std::unique_lock lock(handler.mutex_);
-        handler.ids_.push_back(id);
-        handler.changed_.notify_all();
-        handler.changed_.wait(lock, [&] { return handler.released_; });
+        handler.releasedChanged_.wait(lock, [&] { return handler.released_; });
     }
 
     void WaitForCalls(size_t count) {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return ids_.size() >= count; });
+        ids_.WaitForCount(count, std::chrono::duration_cast<std::chrono::milliseconds>(kNoLimit).count());
     }
     void Release() {
         std::lock_guard lock(mutex_);
         released_ = true;
-        changed_.notify_all();
+        releasedChanged_.notify_all();
     }
-    std::vector<int> Ids() {
-        std::lock_guard lock(mutex_);
-        return ids_;
-    }
+    std::vector<int> Ids() const { return ids_.Values(); }
 
 private:
+    Recorder<int> ids_;
     std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<int> ids_;
+    std::condition_variable releasedChanged_;
     bool released_ = false;
 };
 

@@ -14,7 +14,7 @@
 #include "objects/property.h"
 #include "objects/property_bag.h"
 #include "tests/interaction/deliveries.h"
-#include "tests/interaction/fake_transport.h"
+#include "tests/interaction/layer_test.h"
 #include "tests/support/log_capture.h"
 #include "tests/transport/recorder.h"
 
@@ -31,19 +31,10 @@ struct SentMessage {
     std::shared_ptr<IInteractionObject> data;
 };
 
-class InteractionLayerTest : public ::testing::Test {
+class InteractionLayerTest : public LayerTest<> {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(lyCreateContext(&handle_, LY_FALSE), LY_RESULT_OK);
-        context_ = GetContext(handle_);
-        transport_ = std::make_shared<FakeTransport>();
-        layer_ = std::make_shared<InteractionLayer>(context_.get(), transport_);
-    }
-    void TearDown() override {
-        layer_.reset();
-        context_.reset();
-        lyReleaseContext(&handle_);
-    }
+    void SetUp() override { OpenLayer(); }
+    void TearDown() override { CloseLayer(); }
 
     // Everything the layer still owes, once it is delivered: the
     // dispatchers hand on what they hold and stop, so nothing comes later.
@@ -52,23 +43,11 @@ protected:
         return deliveries_.Values();
     }
 
-    std::shared_ptr<PropertyBag> Bag(std::initializer_list<std::pair<const char*, int>> values) {
-        auto bag = context_->CreatePropertyBag();
-        for (const auto& [name, value] : values) FindOrCreateProperty(*bag, name).SetIntegerValue(value);
-        return bag;
-    }
-
-    // Serialises a message of the engine's and hands it to the layer.
-    void Receive(LY_MESSAGETYPE type, std::shared_ptr<PropertyBag> metadata, std::shared_ptr<PropertyBag> body) {
-        transport_->Receive(context_, type, metadata, body);
-    }
     void ReceiveEvent(int serial, int tag) {
-        Receive(LY_MESSAGETYPE_EVENT, Bag({{"SerialNumber", serial}}), Bag({{"Tag", tag}}));
+        Receive(LY_MESSAGETYPE_EVENT, Integers({{"SerialNumber", serial}}), Integers({{"Tag", tag}}));
     }
 
-    SentMessage Decode(const std::vector<unsigned char>& bytes) {
-        BinaryStream stream(std::make_shared<std::vector<unsigned char>>(bytes));
-        auto message = Message::Deserialize(context_, stream);
+    SentMessage Decode(const std::shared_ptr<Message>& message) {
         SentMessage sent;
         auto header = message->GetHeader();
         sent.messageType = header->messageType->GetIntegerValue();
@@ -81,14 +60,10 @@ protected:
     }
     std::vector<SentMessage> SentMessages() {
         std::vector<SentMessage> messages;
-        for (const auto& bytes : transport_->Sent()) messages.push_back(Decode(bytes));
+        for (size_t sent = 0; sent < transport_->Sent().size(); ++sent) messages.push_back(Decode(Sent(sent)));
         return messages;
     }
 
-    lyContext* handle_ = LY_EMPTY_HANDLE;
-    std::shared_ptr<Context> context_;
-    std::shared_ptr<FakeTransport> transport_;
-    std::shared_ptr<InteractionLayer> layer_;
     Deliveries deliveries_;
     // Last, so that it goes first: the deliveries serve the library's
     // threads until the environment has gone.
@@ -104,22 +79,22 @@ std::shared_ptr<IInteractionObject> QueryOptions(Context& context, const char* t
 }  // namespace
 
 TEST_F(InteractionLayerTest, RequestWhileDisconnectedCompletesLaterWith28Once) {
-    EXPECT_FALSE(layer_->SendRequest(LY_REQUESTTYPE_COMMAND, Bag({}), deliveries_.Recorder("Result")));
+    EXPECT_FALSE(layer_->SendRequest(LY_REQUESTTYPE_COMMAND, Integers({}), deliveries_.Recorder("Result")));
     EXPECT_THAT(AllDelivered(), ElementsAre(LY_RESULT_CANCELLED));
 }
 
 TEST_F(InteractionLayerTest, ResponseCompletesTheMatchingRequestOnce) {
     transport_->ChangeState(LY_CONNECTIONSTATE_CONNECTED);
     ASSERT_TRUE(
-        layer_->SendRequest(LY_REQUESTTYPE_COMMAND, Bag({{"CommandType", 14}}), deliveries_.Recorder("Result")));
+        layer_->SendRequest(LY_REQUESTTYPE_COMMAND, Integers({{"CommandType", 14}}), deliveries_.Recorder("Result")));
     const auto sent = SentMessages();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].messageType, LY_MESSAGETYPE_REQUEST);
     EXPECT_EQ(sent[0].commandType, 14);
     const int id = sent[0].requestId;
-    Receive(LY_MESSAGETYPE_RESPONSE, Bag({{"RequestId", id + 1000}}), Bag({{"Result", 11}}));  // unknown id
-    Receive(LY_MESSAGETYPE_RESPONSE, Bag({{"RequestId", id}}), Bag({{"Result", 17}}));
-    Receive(LY_MESSAGETYPE_RESPONSE, Bag({{"RequestId", id}}), Bag({{"Result", 18}}));  // repeated
+    Receive(LY_MESSAGETYPE_RESPONSE, Integers({{"RequestId", id + 1000}}), Integers({{"Result", 11}}));  // unknown id
+    Receive(LY_MESSAGETYPE_RESPONSE, Integers({{"RequestId", id}}), Integers({{"Result", 17}}));
+    Receive(LY_MESSAGETYPE_RESPONSE, Integers({{"RequestId", id}}), Integers({{"Result", 18}}));  // repeated
     EXPECT_THAT(AllDelivered(), ElementsAre(17));
 }
 
@@ -128,22 +103,22 @@ TEST_F(InteractionLayerTest, ResponseCompletesTheMatchingRequestOnce) {
 // request has failed.
 TEST_F(InteractionLayerTest, TheTransportHearsWhileAResponseIsAwaited) {
     transport_->ChangeState(LY_CONNECTIONSTATE_CONNECTED);
-    ASSERT_TRUE(layer_->SendRequest(LY_REQUESTTYPE_COMMAND, Bag({}), deliveries_.Recorder("Result")));
+    ASSERT_TRUE(layer_->SendRequest(LY_REQUESTTYPE_COMMAND, Integers({}), deliveries_.Recorder("Result")));
     EXPECT_TRUE(transport_->responseAwaited);
-    ASSERT_TRUE(layer_->SendRequest(LY_REQUESTTYPE_COMMAND, Bag({}), deliveries_.Recorder("Result")));
+    ASSERT_TRUE(layer_->SendRequest(LY_REQUESTTYPE_COMMAND, Integers({}), deliveries_.Recorder("Result")));
     const auto sent = SentMessages();
-    Receive(LY_MESSAGETYPE_RESPONSE, Bag({{"RequestId", sent[0].requestId}}), Bag({{"Result", 17}}));
+    Receive(LY_MESSAGETYPE_RESPONSE, Integers({{"RequestId", sent[0].requestId}}), Integers({{"Result", 17}}));
     EXPECT_THAT(deliveries_.WaitFor(1), ElementsAre(17));
     EXPECT_TRUE(transport_->responseAwaited) << "the second request still waits";
-    Receive(LY_MESSAGETYPE_RESPONSE, Bag({{"RequestId", sent[1].requestId}}), Bag({{"Result", 18}}));
+    Receive(LY_MESSAGETYPE_RESPONSE, Integers({{"RequestId", sent[1].requestId}}), Integers({{"Result", 18}}));
     EXPECT_THAT(deliveries_.WaitFor(2), ElementsAre(17, 18));
     EXPECT_FALSE(transport_->responseAwaited);
 
-    ASSERT_TRUE(layer_->SendRequest(LY_REQUESTTYPE_COMMAND, Bag({}), deliveries_.Recorder("Result")));
+    ASSERT_TRUE(layer_->SendRequest(LY_REQUESTTYPE_COMMAND, Integers({}), deliveries_.Recorder("Result")));
     transport_->ChangeState(LY_CONNECTIONSTATE_TRYINGTOCONNECT);
     EXPECT_THAT(deliveries_.WaitFor(3), ElementsAre(17, 18, LY_RESULT_CANCELLED));
     EXPECT_FALSE(transport_->responseAwaited) << "a failed request awaits nothing";
-    EXPECT_FALSE(layer_->SendRequest(LY_REQUESTTYPE_COMMAND, Bag({}), deliveries_.Recorder("Result")));
+    EXPECT_FALSE(layer_->SendRequest(LY_REQUESTTYPE_COMMAND, Integers({}), deliveries_.Recorder("Result")));
     EXPECT_FALSE(transport_->responseAwaited);
     EXPECT_THAT(AllDelivered(), ElementsAre(17, 18, LY_RESULT_CANCELLED, LY_RESULT_CANCELLED));
 }
@@ -165,26 +140,26 @@ TEST_F(InteractionLayerTest, SerialNumbersAreDeliveredInOrderAndRestartAfterDisc
 TEST_F(InteractionLayerTest, OlderQueriesAreDroppedAndQueriesNeedSerialNumbers) {
     layer_->RegisterMessageHandler(LY_MESSAGETYPE_QUERY, QueryOptions(*context_, "42"), deliveries_.Recorder("Tag"),
                                    false);
-    Receive(LY_MESSAGETYPE_QUERY, Bag({{"SerialNumber", 5}}), Bag({{"Tag", 5}}));
+    Receive(LY_MESSAGETYPE_QUERY, Integers({{"SerialNumber", 5}}), Integers({{"Tag", 5}}));
     deliveries_.WaitFor(1);  // a newer query waiting behind it would replace it
-    Receive(LY_MESSAGETYPE_QUERY, Bag({{"SerialNumber", 4}}), Bag({{"Tag", 4}}));
-    Receive(LY_MESSAGETYPE_QUERY, Bag({}), Bag({{"Tag", 0}}));
-    Receive(LY_MESSAGETYPE_QUERY, Bag({{"SerialNumber", 6}}), Bag({{"Tag", 6}}));
+    Receive(LY_MESSAGETYPE_QUERY, Integers({{"SerialNumber", 4}}), Integers({{"Tag", 4}}));
+    Receive(LY_MESSAGETYPE_QUERY, Integers({}), Integers({{"Tag", 0}}));
+    Receive(LY_MESSAGETYPE_QUERY, Integers({{"SerialNumber", 6}}), Integers({{"Tag", 6}}));
     EXPECT_THAT(AllDelivered(), ElementsAre(5, 6));
 }
 
 TEST_F(InteractionLayerTest, ResponsesWithSerialNumbersWaitForTheirTurn) {
     transport_->ChangeState(LY_CONNECTIONSTATE_CONNECTED);
-    layer_->SendRequest(LY_REQUESTTYPE_COMMAND, Bag({}), deliveries_.Recorder("Result"));
+    layer_->SendRequest(LY_REQUESTTYPE_COMMAND, Integers({}), deliveries_.Recorder("Result"));
     const int id = SentMessages().at(0).requestId;
-    Receive(LY_MESSAGETYPE_RESPONSE, Bag({{"RequestId", id}, {"SerialNumber", 2}}), Bag({{"Result", 2}}));
+    Receive(LY_MESSAGETYPE_RESPONSE, Integers({{"RequestId", id}, {"SerialNumber", 2}}), Integers({{"Result", 2}}));
     layer_->RegisterMessageHandler(LY_MESSAGETYPE_EVENT, nullptr, deliveries_.Recorder("Tag"), false);
     ReceiveEvent(1, 99);
     EXPECT_THAT(deliveries_.WaitFor(2), ElementsAre(99, 2));
 }
 
 TEST_F(InteractionLayerTest, QueryHandlersRegisterAtEveryConnectionAndNeedATarget) {
-    EXPECT_THROW(layer_->RegisterMessageHandler(LY_MESSAGETYPE_QUERY, Bag({}), deliveries_.Recorder("Tag"), false),
+    EXPECT_THROW(layer_->RegisterMessageHandler(LY_MESSAGETYPE_QUERY, Integers({}), deliveries_.Recorder("Tag"), false),
                  APIException);
     const int ticket =
         layer_->RegisterMessageHandler(LY_MESSAGETYPE_QUERY, QueryOptions(*context_, "4242"), nullptr, false);
@@ -226,31 +201,31 @@ TEST_F(InteractionLayerTest, ReplacementFailsOnlyWhatTheOldConnectionCarried) {
     transport_->ChangeState(LY_CONNECTIONSTATE_CONNECTED);
     const ConnectionNumber old = transport_->connection;
     Deliveries completions;
-    ASSERT_TRUE(layer_->SendRequest(LY_REQUESTTYPE_COMMAND, Bag({}), completions.Recorder("Result")));
+    ASSERT_TRUE(layer_->SendRequest(LY_REQUESTTYPE_COMMAND, Integers({}), completions.Recorder("Result")));
     ReceiveEvent(1, 10);
     EXPECT_THAT(deliveries_.WaitFor(1), ElementsAre(10));
     ReceiveEvent(3, 30);  // waits for a 2 that the old connection never sends
 
     transport_->Replace();
-    ASSERT_TRUE(layer_->SendRequest(LY_REQUESTTYPE_COMMAND, Bag({}), completions.Recorder("Result")));
+    ASSERT_TRUE(layer_->SendRequest(LY_REQUESTTYPE_COMMAND, Integers({}), completions.Recorder("Result")));
     const int onNew = SentMessages().back().requestId;
     ReceiveEvent(1, 11);  // the new connection numbers from 1 again
     EXPECT_THAT(deliveries_.WaitFor(2), ElementsAre(10, 11));
     auto late = Message::Create(context_, LY_MESSAGETYPE_EVENT);
-    SetObjectProperty(*late->GetHeader(), "Metadata", Bag({{"SerialNumber", 2}}));
-    SetObjectProperty(*late, "Body", Bag({{"Tag", 20}}));
+    SetObjectProperty(*late->GetHeader(), "Metadata", Integers({{"SerialNumber", 2}}));
+    SetObjectProperty(*late, "Body", Integers({{"Tag", 20}}));
     BinaryStream lateBytes;
     late->Serialize(lateBytes);
     transport_->Receive(lateBytes, old);  // still on its way from the old connection
 
     transport_->AnnounceReplacement();
     EXPECT_THAT(completions.WaitFor(1), ElementsAre(LY_RESULT_CANCELLED));
-    Receive(LY_MESSAGETYPE_RESPONSE, Bag({{"RequestId", onNew}}), Bag({{"Result", 17}}));
+    Receive(LY_MESSAGETYPE_RESPONSE, Integers({{"RequestId", onNew}}), Integers({{"Result", 17}}));
     EXPECT_THAT(completions.WaitFor(2), ElementsAre(LY_RESULT_CANCELLED, 17));
 
     // A request whose bytes a replaced connection took fails all the same.
     transport_->connection = old;
-    EXPECT_TRUE(layer_->SendRequest(LY_REQUESTTYPE_COMMAND, Bag({}), completions.Recorder("Result")));
+    EXPECT_TRUE(layer_->SendRequest(LY_REQUESTTYPE_COMMAND, Integers({}), completions.Recorder("Result")));
     EXPECT_THAT(completions.WaitFor(3), ElementsAre(LY_RESULT_CANCELLED, 17, LY_RESULT_CANCELLED));
     // The old connection's late event never reaches a handler.
     EXPECT_THAT(AllDelivered(), ElementsAre(10, 11));
@@ -265,26 +240,26 @@ TEST_F(InteractionLayerTest, AStateChangeHandledLateLeavesTheNextConnectionAlone
     layer_->RegisterMessageHandler(LY_MESSAGETYPE_EVENT, nullptr, deliveries_.Recorder("Tag"), false);
     transport_->ChangeState(LY_CONNECTIONSTATE_CONNECTED);
     Deliveries completions;
-    ASSERT_TRUE(layer_->SendRequest(LY_REQUESTTYPE_COMMAND, Bag({}), completions.Recorder("Result")));
+    ASSERT_TRUE(layer_->SendRequest(LY_REQUESTTYPE_COMMAND, Integers({}), completions.Recorder("Result")));
     ReceiveEvent(2, 20);  // waits for a 1 that the lost connection never sends
     transport_->ReportState(LY_CONNECTIONSTATE_TRYINGTOCONNECT);
     EXPECT_THAT(completions.WaitFor(1), ElementsAre(LY_RESULT_CANCELLED));
 
     transport_->ReportState(LY_CONNECTIONSTATE_CONNECTED);
-    ASSERT_TRUE(layer_->SendRequest(LY_REQUESTTYPE_COMMAND, Bag({}), completions.Recorder("Result")));
+    ASSERT_TRUE(layer_->SendRequest(LY_REQUESTTYPE_COMMAND, Integers({}), completions.Recorder("Result")));
     const int onNext = SentMessages().back().requestId;
     ReceiveEvent(1, 11);
     EXPECT_THAT(deliveries_.WaitFor(1), ElementsAre(11));
     ReceiveEvent(3, 31);  // waits for 2
     // Frames are routed in turn: once this one is delivered, 31 waits in
     // the ordered store.
-    Receive(LY_MESSAGETYPE_EVENT, Bag({}), Bag({{"Tag", 99}}));
+    Receive(LY_MESSAGETYPE_EVENT, Integers({}), Integers({{"Tag", 99}}));
     EXPECT_THAT(deliveries_.WaitFor(2), ElementsAre(11, 99));
 
     transport_->DeliverState(LY_CONNECTIONSTATE_TRYINGTOCONNECT);
     transport_->DeliverState(LY_CONNECTIONSTATE_CONNECTED);
     ReceiveEvent(2, 21);
-    Receive(LY_MESSAGETYPE_RESPONSE, Bag({{"RequestId", onNext}}), Bag({{"Result", 17}}));
+    Receive(LY_MESSAGETYPE_RESPONSE, Integers({{"RequestId", onNext}}), Integers({{"Result", 17}}));
     EXPECT_THAT(completions.WaitFor(2), ElementsAre(LY_RESULT_CANCELLED, 17));
     EXPECT_THAT(AllDelivered(), ElementsAre(11, 99, 21, 31));
 }
@@ -308,7 +283,8 @@ TEST_F(InteractionLayerTest, RegistrationCompletionsRunBetweenTheThreadHooks) {
     const SentMessage registration = SentMessages().at(0);
     ASSERT_EQ(registration.commandType, LY_COMMANDTYPE_REGISTERQUERYHANDLER);
     // Accepted: the completion logs nothing, which would run the hooks too.
-    Receive(LY_MESSAGETYPE_RESPONSE, Bag({{"RequestId", registration.requestId}}), Bag({{"Result", LY_RESULT_OK}}));
+    Receive(LY_MESSAGETYPE_RESPONSE, Integers({{"RequestId", registration.requestId}}),
+            Integers({{"Result", LY_RESULT_OK}}));
     const bool bracketed = Hooks().WaitFor({"attach", "detach"}, 5000);
     ThreadAttachHook = nullptr;
     ThreadDetachHook = nullptr;
@@ -320,7 +296,7 @@ TEST_F(InteractionLayerTest, ShutdownFailsPendingRequestsInOrderOnce) {
     std::mutex mutex;
     std::vector<int> order;
     for (int i = 0; i < 3; ++i) {
-        layer_->SendRequest(LY_REQUESTTYPE_COMMAND, Bag({}), [&, i](const lyInteractionObject*) {
+        layer_->SendRequest(LY_REQUESTTYPE_COMMAND, Integers({}), [&, i](const lyInteractionObject*) {
             std::lock_guard lock(mutex);
             order.push_back(i);
         });
@@ -382,7 +358,7 @@ TEST_F(InteractionLayerTest, SwallowedFailuresAreLogged) {
     EXPECT_EQ(environment_.log.CountContaining("Could not register a message handler with the engine: "), 1);
 
     transport_->breakSends = true;
-    EXPECT_FALSE(layer_->SendRequest(LY_REQUESTTYPE_COMMAND, Bag({}), deliveries_.Recorder("Result")));
+    EXPECT_FALSE(layer_->SendRequest(LY_REQUESTTYPE_COMMAND, Integers({}), deliveries_.Recorder("Result")));
     transport_->ChangeState(LY_CONNECTIONSTATE_DISCONNECTED);  // the observer's registration ends too
     EXPECT_THAT(AllDelivered(), ElementsAre(LY_RESULT_CANCELLED));
     EXPECT_TRUE(environment_.log.Contains(LY_LOGLEVEL_ERROR, context_->GetName() + ".InteractionLayer",

@@ -11,14 +11,9 @@
 #include <functional>
 #include <mutex>
 
-#include "context/context.h"
-#include "interaction/interaction_layer.h"
 #include "objects/async_data.h"
-#include "objects/named_properties.h"
-#include "objects/property.h"
-#include "objects/property_bag.h"
 #include "objects/text_format.h"
-#include "tests/interaction/fake_transport.h"
+#include "tests/interaction/layer_test.h"
 #include "tests/support/log_capture.h"
 
 using namespace Lyra;
@@ -41,20 +36,11 @@ struct Seen {
     bool operator==(const Seen&) const = default;
 };
 
-class UnbuildableContentTest : public ::testing::TestWithParam<LY_SCHEDULINGMODE> {
+class UnbuildableContentTest : public LayerTest<::testing::TestWithParam<LY_SCHEDULINGMODE>> {
 protected:
     void SetUp() override {
-        LY_LOGGINGMODEL logging = log_.Model();
-        scheduling_ = {GetParam(), &UnbuildableContentTest::Schedule, nullptr, this};
-        ASSERT_EQ(
-            lyInitializeLyra(static_cast<LY_LYRACOMPONENTOVERRIDEFLAGS>(LY_LYRACOMPONENTOVERRIDEFLAGS_LOGGINGMODEL |
-                                                                        LY_LYRACOMPONENTOVERRIDEFLAGS_SCHEDULINGMODEL),
-                             &logging, nullptr, &scheduling_, nullptr),
-            LY_RESULT_OK);
-        ASSERT_EQ(lyCreateContext(&handle_, LY_FALSE), LY_RESULT_OK);
-        context_ = GetContext(handle_);
-        transport_ = std::make_shared<FakeTransport>();
-        layer_ = std::make_shared<InteractionLayer>(context_.get(), transport_);
+        InitializeWith(log_.Model(), {GetParam(), &UnbuildableContentTest::Schedule, nullptr, this});
+        OpenLayer();
         transport_->ChangeState(LY_CONNECTIONSTATE_CONNECTED);
     }
     // The jobs refer to the layer, so a test leaves no request pending and
@@ -65,9 +51,7 @@ protected:
             runAtOnce_ = true;
         }
         RunJobs();
-        layer_.reset();
-        context_.reset();
-        lyReleaseContext(&handle_);
+        CloseLayer();
         lyUninitializeLyra();
     }
 
@@ -130,27 +114,11 @@ protected:
     }
 
     std::shared_ptr<PropertyBag> Bag() { return context_->CreatePropertyBag(); }
-    std::shared_ptr<PropertyBag> Integers(std::initializer_list<std::pair<const char*, int>> values) {
-        auto bag = Bag();
-        for (const auto& [name, value] : values) FindOrCreateProperty(*bag, name).SetIntegerValue(value);
-        return bag;
-    }
     // A body whose content has an object type without a class.
     std::shared_ptr<PropertyBag> UnbuildableBody(int type, const char* name, int value) {
         auto body = Integers({{"Type", type}, {name, value}});
         SetObjectProperty(*body, "Data", Bag());
         return body;
-    }
-    void Receive(LY_MESSAGETYPE type, std::shared_ptr<PropertyBag> metadata, std::shared_ptr<PropertyBag> body) {
-        transport_->Receive(context_, type, metadata, body);
-    }
-    int RequestIdOf(size_t sent) {
-        const auto bytes = transport_->Sent().at(sent);
-        BinaryStream stream(std::make_shared<std::vector<unsigned char>>(bytes));
-        Property* id = nullptr;
-        auto m = Message::Deserialize(context_, stream);
-        m->GetHeader()->GetMetadata()->TryGetProperty(id, "RequestId");
-        return id->GetIntegerValue();
     }
     size_t LinesWith(const std::string& start) const {
         size_t count = 0;
@@ -161,11 +129,6 @@ protected:
     }
 
     LogCapture log_;
-    LY_SCHEDULINGMODEL scheduling_{};
-    lyContext* handle_ = LY_EMPTY_HANDLE;
-    std::shared_ptr<Context> context_;
-    std::shared_ptr<FakeTransport> transport_;
-    std::shared_ptr<InteractionLayer> layer_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<std::pair<LY_SCHEDULEDJOB, void*>> jobs_;
