@@ -1,5 +1,7 @@
 #include "objects/interactor.h"
 
+#include <mutex>
+
 #include "api/common/exceptions.h"
 #include "objects/literal_names.h"
 #include "objects/named_properties.h"

@@ -4,10 +4,10 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "environment/thread_spin.h"
 #include "objects/behavior.h"
 #include "objects/bounds.h"
 #include "objects/interaction_object_base.h"
@@ -68,8 +68,9 @@ protected:
 
 private:
     // Serialises every step on the behavior list: adding, removing, finding
-    // and listing.
-    mutable std::mutex behaviorMutex_;
+    // and listing. Each step is short, and a spin lock takes a byte where a
+    // mutex takes forty, for every interactor an application holds.
+    mutable SpinLock behaviorMutex_;
 };
 
 }  // namespace Lyra

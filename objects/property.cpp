@@ -74,9 +74,7 @@ void Property::SetIntegerValue(int number) { Install(LY_PROPERTYVALUETYPE_INTEGE
 
 void Property::SetRealValue(double number) { Install(LY_PROPERTYVALUETYPE_REAL, PropertyValue(number)); }
 
-void Property::SetStringValue(std::string_view text) {
-    Install(LY_PROPERTYVALUETYPE_STRING, PropertyValue(std::in_place_type<CompactText>, text));
-}
+void Property::SetStringValue(std::string_view text) { Install(LY_PROPERTYVALUETYPE_STRING, PropertyValue(text)); }
 
 void Property::SetObjectValue(std::shared_ptr<IInteractionObject> object) {
     Install(LY_PROPERTYVALUETYPE_OBJECT, PropertyValue(std::move(object)));

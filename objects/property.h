@@ -1,7 +1,8 @@
 // One named, typed value of an interaction object. Records are recycled
 // through their context's pool; a property handle is the record's address.
 // The value lives in the record, so setting one allocates nothing but what
-// the value itself needs.
+// the value itself needs. A record takes fifty-six bytes: an application
+// that holds a thousand interactors holds some thirty thousand of them.
 #pragma once
 
 #include <cstddef>
@@ -24,6 +25,18 @@ constexpr bool HasFlag(LY_PROPERTYFLAGS flags, LY_PROPERTYFLAGS flag) noexcept {
 }
 
 namespace Lyra {
+
+// An enumeration kept in one byte, read and written as the enumeration:
+// the flags and value types a property holds all lie below 256.
+template <class E>
+class SmallEnum {
+public:
+    constexpr SmallEnum(E value) noexcept : value_(static_cast<uint8_t>(value)) {}  // NOLINT: stands for E
+    constexpr operator E() const noexcept { return static_cast<E>(value_); }        // NOLINT
+
+private:
+    uint8_t value_;
+};
 
 struct Property : ObjectHeader<Property> {
     static constexpr uint32_t ObjectTag() noexcept { return LY_PROPERTY_TAG; }
@@ -69,21 +82,26 @@ struct Property : ObjectHeader<Property> {
 
     IContext* owner = nullptr;
     CompactText name;
-    int32_t literalIndex = -1;
-    LY_PROPERTYFLAGS flags = LY_PROPERTYFLAG_NONE;
-    LY_PROPERTYVALUETYPE valueType = LY_PROPERTYVALUETYPE_EMPTY;
-    PropertyValue value;
+    // The fields after the value lie in the word its kind ends, beside it.
+    [[no_unique_address]] PropertyValue value;
+    // The literal table has fewer entries than a short counts.
+    int16_t literalIndex = -1;
+    SmallEnum<LY_PROPERTYFLAGS> flags = LY_PROPERTYFLAG_NONE;
+    SmallEnum<LY_PROPERTYVALUETYPE> valueType = LY_PROPERTYVALUETYPE_EMPTY;
 
 private:
     template <class T>
     const T& Read() const {
-        return *std::get_if<T>(&value);
+        return value.As<T>();
     }
     template <class T>
     const T& ReadAs(LY_PROPERTYVALUETYPE required) const;
     // The old value goes only after the new one is in place.
     void Install(LY_PROPERTYVALUETYPE type, PropertyValue&& installed) noexcept;
 };
+
+static_assert(sizeof(Property) == 56,
+              "a record is its header, owner, name and value, with its small fields beside the value's kind");
 
 // A cleared record from the context's pool, or a new one.
 Property* AllocateProperty(IContext* context, LY_PROPERTYFLAGS flags);

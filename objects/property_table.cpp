@@ -1,8 +1,10 @@
 #include "objects/property_table.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "api/common/exceptions.h"
 #include "objects/interaction_object.h"
@@ -20,6 +22,23 @@ size_t HashName(const char* name) noexcept {
         hash = (hash ^ *byte) * 0x100000001B3ull;
     }
     return static_cast<size_t>(hash ^ (hash >> 32));
+}
+
+constexpr auto kLiteralNames = [] {
+    std::array<std::string_view, LY_LITERAL_COUNT> names{};
+    for (size_t i = 0; i < names.size(); ++i) names[i] = LiteralNameTable[i];
+    return names;
+}();
+
+// The entry of the literal table that spells the name, for a name too long
+// to be kept inside the record: behavior parameters and event values carry
+// such names as their own, and refer to the table's text instead of a copy.
+const char* LastingNameOf(std::string_view name) noexcept {
+    if (name.size() <= CompactText::kInlineCapacity) return nullptr;
+    for (size_t i = 0; i < kLiteralNames.size(); ++i) {
+        if (kLiteralNames[i] == name) return LiteralNameTable[i];
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -69,7 +88,11 @@ Property* PropertyTable::AddNamed(IContext* context, const std::string& name, LY
 Property* PropertyTable::AddNamed(Property* record, const std::string& name) {
     record->literalIndex = LY_NO_LITERAL_INDEX;
     try {
-        record->name = name;
+        if (const char* lasting = LastingNameOf(name)) {
+            record->name.AssignLasting(lasting);
+        } else {
+            record->name = name;
+        }
     } catch (...) {
         ReleaseProperty(record);
         throw;

@@ -69,3 +69,33 @@ TEST(CompactText, TakesTextFromItselfWithoutLosingIt) {
         ExpectHolds(text, Sample(length).substr(2));
     }
 }
+
+// Text that lives as long as the program is referred to, not copied, and
+// stays what it was through copies, moves and replacement.
+TEST(CompactText, RefersToLastingTextThroughCopiesMovesAndReplacement) {
+    static constexpr char kLasting[] = "IsSmallItemDetectionEnabled";
+    CompactText text;
+    text.AssignLasting(kLasting);
+    ExpectHolds(text, kLasting);
+    EXPECT_EQ(text.data(), kLasting);
+
+    CompactText copied(text);
+    EXPECT_EQ(copied.data(), kLasting) << "a copy refers to the same text";
+    CompactText assigned(Sample(30));
+    assigned = text;
+    EXPECT_EQ(assigned.data(), kLasting);
+    CompactText moved(std::move(copied));
+    EXPECT_EQ(moved.data(), kLasting);
+    ExpectHolds(copied, "");  // NOLINT: a moved-from text is empty
+
+    for (const size_t length : {size_t{5}, size_t{30}}) {
+        CompactText replaced(text);
+        replaced = Sample(length);
+        ExpectHolds(replaced, Sample(length));
+        CompactText own(Sample(length));
+        own.AssignLasting(kLasting);
+        ExpectHolds(own, kLasting);
+    }
+    text = std::string_view(text.data() + 2, 10);
+    ExpectHolds(text, std::string(kLasting + 2, 10));
+}

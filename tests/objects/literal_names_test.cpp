@@ -5,8 +5,10 @@
 
 #include <string>
 
+#include "objects/binary_stream.h"
 #include "objects/property_bag.h"
 #include "tests/objects/test_object.h"
+#include "tests/support/api_result.h"
 #include "tests/support/test_context.h"
 
 namespace {
@@ -79,6 +81,31 @@ TEST(LiteralNames, OnlyBuiltInPropertiesCarryAnIndex) {
     const Lyra::Property* own = bag->CreateProperty("Data", LY_PROPERTYFLAG_NONE);
     EXPECT_EQ(own->literalIndex, -1);
     EXPECT_STREQ(own->GetName(), "Data");
+}
+
+// A name longer than a record keeps inside may be spelled like an entry of
+// the table (behavior parameters are): it stays the property's own name,
+// found, refused twice, copied and written as a string like any other.
+TEST(LiteralNames, ALongNameSpelledLikeAnEntryStaysOwn) {
+    const auto context = LyraTest::TestContext::Make();
+    const auto bag = context->CreatePropertyBag();
+    const std::string names[] = {"IsSmallItemDetectionEnabled", "IsSmallItemDetectionEnabledX", "GazePointDataMode"};
+    for (const std::string& name : names) {
+        Lyra::Property* own = bag->CreateProperty(name, LY_PROPERTYFLAG_NONE);
+        EXPECT_EQ(own->literalIndex, -1) << name;
+        EXPECT_EQ(own->GetName(), name);
+        EXPECT_EQ(LyraTest::ResultOf([&] { bag->CreateProperty(name, LY_PROPERTYFLAG_NONE); }),
+                  LY_RESULT_DUPLICATEPROPERTY);
+    }
+    const auto copy = Lyra::PropertyBag::CreateFrom(context, bag);
+    ASSERT_EQ(copy->GetPropertyCount(), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(copy->GetProperties()[i]->GetName(), names[i]);
+
+    Lyra::BinaryStream stream;
+    bag->Serialize(stream);
+    const std::string written(stream.buffer->begin(), stream.buffer->end());
+    EXPECT_NE(written.find(std::string("\x1b\0\0\0", 4) + names[0]), std::string::npos)
+        << "its length and its bytes, as any own name";
 }
 
 }  // namespace
