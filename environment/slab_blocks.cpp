@@ -15,6 +15,12 @@ namespace {
 
 // A chunk starts with one mark bit per eight bytes of it; its blocks follow.
 constexpr size_t kChunkBytes = size_t{64} << 10;
+// Chunks are cut from regions of this many. The allocator keeps its own
+// header in front of each block it gives out, and in front of a block
+// aligned to its size that header takes a page of its own: a page for each
+// chunk made alone, which was a sixteenth more than the chunk itself. The
+// chunks of a region not yet cut take no memory but their addresses.
+constexpr size_t kChunksPerRegion = 16;
 constexpr size_t kMarkWords = kChunkBytes / 8 / 64;
 
 struct ChunkMarks {
@@ -112,8 +118,16 @@ struct SizeStore {
     char* end = nullptr;
 };
 
+// The rest of the latest region, from which each size takes its chunks.
+struct ChunkSource {
+    SpinLock lock;
+    char* next = nullptr;
+    char* end = nullptr;
+};
+
 struct Slabs {
     ChunkTable chunks;
+    ChunkSource source;
     std::array<SizeStore, SlabBlocks::kClasses> stores;
 };
 
@@ -130,18 +144,29 @@ Slabs& TheSlabs() noexcept { return g_storage.slabs; }
 
 size_t BlockSize(size_t sizeClass) noexcept { return (sizeClass + 1) * SlabBlocks::kGrain; }
 
+// Under the store's lock; the source's lock is only ever taken inside it.
+// A region that is never used up is never given back: chunks stay for the
+// rest of the process anyway.
+char* NewChunk(Slabs& slabs) {
+    ChunkSource& source = slabs.source;
+    std::lock_guard lock(source.lock);
+    if (source.next == source.end) {
+        constexpr size_t kRegionBytes = kChunkBytes * kChunksPerRegion;
+        source.next = static_cast<char*>(::operator new (kRegionBytes, std::align_val_t{kChunkBytes}));
+        source.end = source.next + kRegionBytes;
+    }
+    char* chunk = source.next;
+    for (auto& word : reinterpret_cast<ChunkMarks*>(chunk)->words) word.store(0, std::memory_order_relaxed);
+    slabs.chunks.Add(reinterpret_cast<uintptr_t>(chunk));
+    source.next += kChunkBytes;
+    return chunk;
+}
+
 // Under the store's lock. A new chunk's marks start clear; its blocks are
 // touched only as they are carved, so memory grows with the blocks made.
 void* Carve(Slabs& slabs, SizeStore& store, size_t blockSize) {
     if (static_cast<size_t>(store.end - store.next) < blockSize) {
-        auto* chunk = static_cast<char*>(::operator new (kChunkBytes, std::align_val_t{kChunkBytes}));
-        for (auto& word : reinterpret_cast<ChunkMarks*>(chunk)->words) word.store(0, std::memory_order_relaxed);
-        try {
-            slabs.chunks.Add(reinterpret_cast<uintptr_t>(chunk));
-        } catch (...) {
-            ::operator delete (chunk, std::align_val_t{kChunkBytes});
-            throw;
-        }
+        char* chunk = NewChunk(slabs);
         store.next = chunk + kFirstBlock;
         store.end = chunk + kChunkBytes;
     }
