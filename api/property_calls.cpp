@@ -1,6 +1,10 @@
 #include "api/property_calls.h"
 
+#include "api/below_frame.h"
 #include "api/common/exceptions.h"
+#include "context/context.h"
+#include "objects/property.h"
+#include "objects/property_bag.h"
 
 namespace Lyra {
 namespace {
@@ -14,6 +18,15 @@ lyProperty* PropertyOf(LY_CONSTHANDLE object, const char* name) {
 lyProperty* AddProperty(LY_HANDLE object, const char* name) {
     lyProperty* property = nullptr;
     ThrowIfFailed(lyCreateProperty(object, &property, name));
+    return property;
+}
+
+Property* AddProperty(IInteractionObject& object, const char* name) {
+    Property* property = nullptr;
+    RunBelowFrame("lyCreateProperty", [&](const char*) {
+        property = object.CreateProperty(name, LY_PROPERTYFLAG_NONE);
+        return LY_RESULT_OK;
+    });
     return property;
 }
 
@@ -50,6 +63,50 @@ void ReplaceDataBag(LY_HANDLE object, ScopedHandle& bag) {
     ThrowIfFailed(lyGetContext(object, &context));
     ThrowIfFailed(lyCreatePropertyBag(context, bag.Out(), LY_PROPERTYBAGTYPE_OBJECT));
     ThrowIfFailed(lySetPropertyValueAsObject(data, bag.Get()));
+}
+
+bool StepsRunOwnImplementations() {
+    return LY_RUNS_OWN_IMPLEMENTATION(GetProperty) && LY_RUNS_OWN_IMPLEMENTATION(CreateProperty) &&
+           LY_RUNS_OWN_IMPLEMENTATION(GetContext) && LY_RUNS_OWN_IMPLEMENTATION(CreatePropertyBag) &&
+           LY_RUNS_OWN_IMPLEMENTATION(SetPropertyValueAsObject) &&
+           LY_RUNS_OWN_IMPLEMENTATION(SetPropertyValueAsInteger) &&
+           LY_RUNS_OWN_IMPLEMENTATION(SetPropertyValueAsReal) && LY_RUNS_OWN_IMPLEMENTATION(ReleaseObject);
+}
+
+void AddIntegerProperty(IInteractionObject& object, const char* name, int value) {
+    Property* property = AddProperty(object, name);
+    RunBelowFrame("lySetPropertyValueAsInteger", [&](const char*) {
+        property->SetIntegerValue(value);
+        return LY_RESULT_OK;
+    });
+}
+
+void AddRealProperty(IInteractionObject& object, const char* name, double value) {
+    Property* property = AddProperty(object, name);
+    RunBelowFrame("lySetPropertyValueAsReal", [&](const char*) {
+        property->SetRealValue(value);
+        return LY_RESULT_OK;
+    });
+}
+
+// An object of a context that is no Context has no context handle, which
+// the bag's creation refuses: that refusal comes from the entry point itself.
+std::shared_ptr<IInteractionObject> ReplaceDataBag(IInteractionObject& object, Property& data) {
+    std::shared_ptr<IContext> context = object.GetContext();
+    if (ContextHandleOf(context.get()) == nullptr) {
+        LY_HANDLE refused = LY_EMPTY_HANDLE;
+        ThrowIfFailed(lyCreatePropertyBag(nullptr, &refused, LY_PROPERTYBAGTYPE_OBJECT));
+    }
+    std::shared_ptr<IInteractionObject> bag;
+    RunBelowFrame("lyCreatePropertyBag", [&](const char*) {
+        bag = PropertyBag::Create(std::move(context), LY_PROPERTYBAGTYPE_OBJECT, false);
+        return LY_RESULT_OK;
+    });
+    RunBelowFrame("lySetPropertyValueAsObject", [&](const char*) {
+        data.SetObjectValue(bag);
+        return LY_RESULT_OK;
+    });
+    return bag;
 }
 
 }  // namespace Lyra

@@ -4,10 +4,15 @@
 // outer frame to return.
 #pragma once
 
+#include <memory>
+
 #include "api/scoped_handle.h"
 #include "lyra/client.h"
 
 namespace Lyra {
+
+class IInteractionObject;
+struct Property;
 
 // A missing property raises the lookup's 8. Each value is stored as soon as
 // it is read, so a failing read leaves what came before it stored.
@@ -24,5 +29,16 @@ void AddStringProperty(LY_HANDLE object, const char* name, const char* value);
 // "Data" (made when missing) := a new, empty object bag, which `bag` then
 // holds. The bag "Data" held before is dropped with all its values.
 void ReplaceDataBag(LY_HANDLE object, ScopedHandle& bag);
+
+// The same writes on an object the caller holds, each step below its entry
+// point (api/below_frame.h): only while StepsRunOwnImplementations() holds.
+// They make no handle for the bag or the properties, so nothing is given
+// back afterwards.
+bool StepsRunOwnImplementations();
+void AddIntegerProperty(IInteractionObject& object, const char* name, int value);
+void AddRealProperty(IInteractionObject& object, const char* name, double value);
+// `data` is the object's "Data", which an object of a kind and its data
+// always has, so it is not looked up; the new bag is returned.
+std::shared_ptr<IInteractionObject> ReplaceDataBag(IInteractionObject& object, Property& data);
 
 }  // namespace Lyra

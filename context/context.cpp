@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <typeinfo>
 
 #include "api/common/address_text.h"
 #include "api/common/exceptions.h"
@@ -247,9 +248,12 @@ void Context::RunJobsLeftToTheApplication() noexcept {
     PumpScheduledJobs();
 }
 
+// Context is final, so comparing the dynamic type is the cast's whole test,
+// at a fraction of the cost: composites ask for the context of every object
+// they fill.
 lyContext* ContextHandleOf(const IContext* context) noexcept {
-    const auto* concrete = dynamic_cast<const Context*>(context);
-    return concrete ? const_cast<Context*>(concrete)->GetHandle() : nullptr;
+    if (context == nullptr || typeid(*context) != typeid(Context)) return nullptr;
+    return const_cast<Context*>(static_cast<const Context*>(context))->GetHandle();
 }
 
 }  // namespace Lyra

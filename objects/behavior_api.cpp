@@ -8,12 +8,15 @@
 #include <limits>
 #include <optional>
 
+#include "api/below_frame.h"
 #include "api/common/exceptions.h"
+#include "api/composite_writes.h"
 #include "api/frame.h"
 #include "api/hooks.h"
 #include "api/property_calls.h"
 #include "api/scoped_handle.h"
 #include "api/validators.h"
+#include "objects/behavior.h"
 #include "objects/shared_readers.h"
 
 using namespace Lyra;
@@ -109,10 +112,23 @@ LY_RESULT EnterBehaviorOperation(const char* function, Handle hBehavior, Pointer
     });
 }
 
+void RequireBehaviorType(int32_t type, LY_BEHAVIORTYPE expected) {
+    if (type != expected) throw APIException("Invalid behavior type", LY_RESULT_INVALIDBEHAVIORTYPE);
+}
+
 void CheckBehaviorType(LY_CONSTHANDLE hBehavior, LY_BEHAVIORTYPE expected) {
     LY_BEHAVIORTYPE type{};
     ThrowIfFailed(lyGetBehaviorType(hBehavior, &type));
-    if (type != expected) throw APIException("Invalid behavior type", LY_RESULT_INVALIDBEHAVIORTYPE);
+    RequireBehaviorType(type, expected);
+}
+
+void CheckBehaviorType(const Behavior& behavior, LY_BEHAVIORTYPE expected) {
+    int32_t type = 0;
+    RunBelowFrame("lyGetBehaviorType", [&](const char*) {
+        type = ReadKindProperty(behavior);
+        return LY_RESULT_OK;
+    });
+    RequireBehaviorType(type, expected);
 }
 
 void OpenDataBag(LY_CONSTHANDLE hBehavior, LY_BEHAVIORTYPE expected, ScopedHandle& bag) {
@@ -120,19 +136,51 @@ void OpenDataBag(LY_CONSTHANDLE hBehavior, LY_BEHAVIORTYPE expected, ScopedHandl
     ReadObjectProperty(hBehavior, "Data", bag);
 }
 
+// Into a bag's handle through the entry points, or into the bag itself below them.
+template <class Bag, class S, size_t N>
+void AddFields(Bag bag, const S& values, const Field<S> (&fields)[N]) {
+    for (const Field<S>& field : fields) {
+        if (field.integer != nullptr) {
+            AddIntegerProperty(bag, field.name, values.*field.integer);
+        } else {
+            AddRealProperty(bag, field.name, values.*field.real);
+        }
+    }
+}
+
+bool FieldWritesRunOwnImplementations() {
+    return LY_RUNS_OWN_IMPLEMENTATION(GetBehaviorType) && StepsRunOwnImplementations();
+}
+
+// A setter's implementation below the entry points of its steps.
+template <class S, size_t N>
+void WriteFields(Behavior& behavior, LY_BEHAVIORTYPE expected, const S& values, const Field<S> (&fields)[N]) {
+    CheckBehaviorType(behavior, expected);
+    const auto bag = ReplaceDataBag(behavior, *behavior.data);
+    AddFields<IInteractionObject&>(*bag, values, fields);
+}
+
 template <class S, size_t N>
 LY_RESULT WriteFields(LY_HANDLE hBehavior, LY_BEHAVIORTYPE expected, const S& values, const Field<S> (&fields)[N]) {
+    if (FieldWritesRunOwnImplementations()) {
+        WriteFields(*Behavior::Get(hBehavior), expected, values, fields);
+        return LY_RESULT_OK;
+    }
     CheckBehaviorType(hBehavior, expected);
     ScopedHandle bag;
     ReplaceDataBag(hBehavior, bag);
-    for (const Field<S>& field : fields) {
-        if (field.integer != nullptr) {
-            AddIntegerProperty(bag.Get(), field.name, values.*field.integer);
-        } else {
-            AddRealProperty(bag.Get(), field.name, values.*field.real);
-        }
-    }
+    AddFields(bag.Get(), values, fields);
     return LY_RESULT_OK;
+}
+
+// The setter's own frame around its implementation, for the shortcuts.
+template <class S, size_t N>
+void WriteFieldsBelowFrames(const char* setterName, Behavior& behavior, LY_BEHAVIORTYPE expected, const S& values,
+                            const Field<S> (&fields)[N]) {
+    RunBelowFrame(setterName, [&](const char*) {
+        WriteFields(behavior, expected, values, fields);
+        return LY_RESULT_OK;
+    });
 }
 
 // A reader for one kind of event returns 8 for another kind at once, without
@@ -220,6 +268,26 @@ void ReadEye(LY_CONSTHANDLE bag, EyeEvent& event, const Eye& eye) {
 }
 
 }  // namespace
+
+// One pair for each setter: whether it and its steps run their own
+// implementations, and the setter below its entry point.
+#define LY_PARAMS_WRITES(Setter, Params, Type, Fields)                                   \
+    template <>                                                                          \
+    bool Lyra::ParamsWritesRunOwnImplementations<Params>() {                             \
+        return LY_RUNS_OWN_IMPLEMENTATION(Setter) && FieldWritesRunOwnImplementations(); \
+    }                                                                                    \
+    template <>                                                                          \
+    void Lyra::SetParamsBelowFrames<Params>(Behavior & behavior, const Params& params) { \
+        WriteFieldsBelowFrames("ly" #Setter, behavior, Type, params, Fields);            \
+    }
+LY_PARAMS_WRITES(SetActivatableBehaviorParams, LY_ACTIVATABLEPARAMS, LY_BEHAVIORTYPE_ACTIVATABLE, kActivatableParams)
+LY_PARAMS_WRITES(SetPannableBehaviorParams, LY_PANNABLEPARAMS, LY_BEHAVIORTYPE_PANNABLE, kPannableParams)
+LY_PARAMS_WRITES(SetGazePointDataBehaviorParams, LY_GAZEPOINTDATAPARAMS, LY_BEHAVIORTYPE_GAZEPOINTDATA,
+                 kGazePointDataParams)
+LY_PARAMS_WRITES(SetFixationDataBehaviorParams, LY_FIXATIONDATAPARAMS, LY_BEHAVIORTYPE_FIXATIONDATA,
+                 kFixationDataParams)
+LY_PARAMS_WRITES(SetGazeAwareBehaviorParams, LY_GAZEAWAREPARAMS, LY_BEHAVIORTYPE_GAZEAWARE, kGazeAwareParams)
+#undef LY_PARAMS_WRITES
 
 LY_RESULT lyGetBehaviorType(LY_CONSTHANDLE hBehavior, LY_BEHAVIORTYPE* pBehaviorType) {
     return EnterBehaviorOperation(__func__, hBehavior, pBehaviorType, "pBehaviorType", Hooks::GetBehaviorType);

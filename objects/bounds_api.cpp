@@ -1,23 +1,57 @@
 // The bounds family: the type of bounds, and the rectangle of rectangular
 // bounds, written, read and tested for an intersection. Built on the
 // generic object and property entry points, each with its own frame.
+#include "api/below_frame.h"
+#include "api/composite_writes.h"
 #include "api/frame.h"
 #include "api/hooks.h"
+#include "api/property_calls.h"
 #include "api/scoped_handle.h"
 #include "api/validators.h"
+#include "objects/bounds.h"
 #include "objects/shared_readers.h"
 
 using namespace Lyra;
 
 namespace {
 
-void CheckBoundsType(LY_CONSTHANDLE hBounds) {
-    LY_BOUNDSTYPE type{};
-    ThrowIfFailed(lyGetBoundsType(hBounds, &type));
+void RequireRectangular(int32_t type) {
     if (type != LY_BOUNDSTYPE_RECTANGULAR) throw APIException("Invalid bounds type", LY_RESULT_INVALIDBOUNDSTYPE);
 }
 
+void CheckBoundsType(LY_CONSTHANDLE hBounds) {
+    LY_BOUNDSTYPE type{};
+    ThrowIfFailed(lyGetBoundsType(hBounds, &type));
+    RequireRectangular(type);
+}
+
+void CheckBoundsType(const Bounds& bounds) {
+    int32_t type = 0;
+    RunBelowFrame("lyGetBoundsType", [&](const char*) {
+        type = ReadKindProperty(bounds);
+        return LY_RESULT_OK;
+    });
+    RequireRectangular(type);
+}
+
 constexpr const char* kRectangleNames[] = {"X", "Y", "Width", "Height"};
+
+void CheckRectangleSize(double width, double height, const char* functionName) {
+    CheckNotLessThan(height, 0.0, false, functionName, "height");
+    CheckNotLessThan(width, 0.0, false, functionName, "width");
+}
+
+bool RectangleWriteRunsOwnImplementations() {
+    return LY_RUNS_OWN_IMPLEMENTATION(GetBoundsType) && StepsRunOwnImplementations();
+}
+
+// lySetRectangularBoundsData_impl below the entry points of its steps.
+void WriteRectangle(Bounds& bounds, double x, double y, double width, double height) {
+    CheckBoundsType(bounds);
+    const auto bag = ReplaceDataBag(bounds, *bounds.data);
+    const double values[] = {x, y, width, height};
+    for (int i = 0; i < 4; ++i) AddRealProperty(*bag, kRectangleNames[i], values[i]);
+}
 
 // Each value is stored as soon as it is read, so a read that fails part-way
 // leaves the ones before it.
@@ -46,8 +80,7 @@ LY_RESULT lyGetBoundsType_impl(LY_CONSTHANDLE hBounds, LY_BOUNDSTYPE* pBoundsTyp
 
 LY_RESULT lySetRectangularBoundsData(LY_HANDLE hBounds, double x, double y, double width, double height) {
     return Enter(__func__, [&](const char* fn) {
-        CheckNotLessThan(height, 0.0, false, fn, "height");
-        CheckNotLessThan(width, 0.0, false, fn, "width");
+        CheckRectangleSize(width, height, fn);
         ValidateBoundsHandle(hBounds, fn);
         return Hooks::SetRectangularBoundsData(hBounds, x, y, width, height);
     });
@@ -56,20 +89,15 @@ LY_RESULT lySetRectangularBoundsData(LY_HANDLE hBounds, double x, double y, doub
 // The new bag is in "Data" before it is filled: the previous rectangle is
 // gone even when filling fails.
 LY_RESULT lySetRectangularBoundsData_impl(LY_HANDLE hBounds, double x, double y, double width, double height) {
-    CheckBoundsType(hBounds);
-    lyProperty* data = nullptr;
-    if (lyGetProperty(hBounds, &data, "Data") != LY_RESULT_OK) ThrowIfFailed(lyCreateProperty(hBounds, &data, "Data"));
-    lyContext* context = nullptr;
-    ThrowIfFailed(lyGetContext(hBounds, &context));
-    ScopedHandle bag;
-    ThrowIfFailed(lyCreatePropertyBag(context, bag.Out(), LY_PROPERTYBAGTYPE_OBJECT));
-    ThrowIfFailed(lySetPropertyValueAsObject(data, bag.Get()));
-    const double values[] = {x, y, width, height};
-    for (int i = 0; i < 4; ++i) {
-        lyProperty* property = nullptr;
-        ThrowIfFailed(lyCreateProperty(bag.Get(), &property, kRectangleNames[i]));
-        ThrowIfFailed(lySetPropertyValueAsReal(property, values[i]));
+    if (RectangleWriteRunsOwnImplementations()) {
+        WriteRectangle(*Bounds::Get(hBounds), x, y, width, height);
+        return LY_RESULT_OK;
     }
+    CheckBoundsType(hBounds);
+    ScopedHandle bag;
+    ReplaceDataBag(hBounds, bag);
+    const double values[] = {x, y, width, height};
+    for (int i = 0; i < 4; ++i) AddRealProperty(bag.Get(), kRectangleNames[i], values[i]);
     return LY_RESULT_OK;
 }
 
@@ -84,6 +112,22 @@ LY_RESULT lySetRectangularBoundsDataRect(LY_HANDLE hBounds, const LY_RECT* pRect
 LY_RESULT lySetRectangularBoundsDataRect_impl(LY_HANDLE hBounds, const LY_RECT* pRect) {
     ThrowIfFailed(lySetRectangularBoundsData(hBounds, pRect->X, pRect->Y, pRect->Width, pRect->Height));
     return LY_RESULT_OK;
+}
+
+bool Lyra::RectangleWritesRunOwnImplementations() {
+    return LY_RUNS_OWN_IMPLEMENTATION(SetRectangularBoundsDataRect) &&
+           LY_RUNS_OWN_IMPLEMENTATION(SetRectangularBoundsData) && RectangleWriteRunsOwnImplementations();
+}
+
+void Lyra::SetRectangleBelowFrames(Bounds& bounds, const LY_RECT& rect) {
+    RunBelowFrame("lySetRectangularBoundsDataRect", [&](const char*) {
+        RunBelowFrame("lySetRectangularBoundsData", [&](const char* fn) {
+            CheckRectangleSize(rect.Width, rect.Height, fn);
+            WriteRectangle(bounds, rect.X, rect.Y, rect.Width, rect.Height);
+            return LY_RESULT_OK;
+        });
+        return LY_RESULT_OK;
+    });
 }
 
 LY_RESULT lyGetRectangularBoundsData(LY_CONSTHANDLE hBounds, double* pX, double* pY, double* pWidth, double* pHeight) {

@@ -1,7 +1,10 @@
 // The interactor-behavior family: adding, finding, listing and removing an
 // interactor's behaviors, one per type, and the shortcuts that add a
 // behavior of one kind with its parameters in one call. The shortcuts are
-// built on the entry points, each with its own frame and hook.
+// built on the entry points, each with its own frame and hook; while none of
+// those hooks is replaced they run below the entry points, on the objects.
+#include "api/below_frame.h"
+#include "api/composite_writes.h"
 #include "api/frame.h"
 #include "api/handle_array.h"
 #include "api/hooks.h"
@@ -26,22 +29,58 @@ LY_RESULT EnterShortcut(const char* function, LY_HANDLE hInteractor, const Param
     });
 }
 
-// A behavior whose parameters cannot be stored leaves the interactor again,
-// so that the call changes nothing when it fails and can be repeated.
 template <class Params>
-LY_RESULT CreateBehaviorWithParams(LY_HANDLE hInteractor, LY_BEHAVIORTYPE type, const Params* pParams,
-                                   ParamsSetter<Params> setParams) {
-    ScopedHandle behavior;
-    const LY_RESULT found = lyGetInteractorBehavior(hInteractor, behavior.Out(), type);
+bool ShortcutRunsOwnImplementations() {
+    return LY_RUNS_OWN_IMPLEMENTATION(GetInteractorBehavior) && LY_RUNS_OWN_IMPLEMENTATION(CreateInteractorBehavior) &&
+           ParamsWritesRunOwnImplementations<Params>();
+}
+
+// The lookup's result: only a missing behavior lets the shortcut go on.
+void RequireNoBehavior(LY_RESULT found) {
     if (found == LY_RESULT_OK) ThrowIfFailed(LY_RESULT_DUPLICATEBEHAVIOR);
     if (found != LY_RESULT_NOTFOUND) ThrowIfFailed(found);
-    ThrowIfFailed(lyCreateInteractorBehavior(hInteractor, behavior.Out(), type));
+}
+
+// A behavior whose parameters cannot be stored leaves the interactor again,
+// so that the call changes nothing when it fails and can be repeated.
+template <class SetParams>
+void SetParamsOrRemove(LY_HANDLE hInteractor, LY_BEHAVIORTYPE type, const SetParams& setParams) {
     try {
-        ThrowIfFailed(setParams(behavior.Get(), pParams));
+        setParams();
     } catch (...) {
         lyRemoveInteractorBehavior(hInteractor, type);
         throw;
     }
+}
+
+// The steps below their entry points, on the objects: no handle of the
+// behavior is made, so none is given back.
+template <class Params>
+void CreateBehaviorBelowFrames(LY_HANDLE hInteractor, LY_BEHAVIORTYPE type, const Params& params) {
+    std::shared_ptr<Interactor> interactor;
+    RequireNoBehavior(EnterWithoutEnvironment("lyGetInteractorBehavior", [&](const char*) {
+        interactor = Interactor::Get(hInteractor);
+        return interactor->FindBehavior(type) != nullptr ? LY_RESULT_OK : LY_RESULT_NOTFOUND;
+    }));
+    std::shared_ptr<Behavior> behavior;
+    RunBelowFrame("lyCreateInteractorBehavior", [&](const char*) {
+        behavior = interactor->CreateBehavior(type);
+        return LY_RESULT_OK;
+    });
+    SetParamsOrRemove(hInteractor, type, [&] { SetParamsBelowFrames(*behavior, params); });
+}
+
+template <class Params>
+LY_RESULT CreateBehaviorWithParams(LY_HANDLE hInteractor, LY_BEHAVIORTYPE type, const Params* pParams,
+                                   ParamsSetter<Params> setParams) {
+    if (ShortcutRunsOwnImplementations<Params>()) {
+        CreateBehaviorBelowFrames(hInteractor, type, *pParams);
+        return LY_RESULT_OK;
+    }
+    ScopedHandle behavior;
+    RequireNoBehavior(lyGetInteractorBehavior(hInteractor, behavior.Out(), type));
+    ThrowIfFailed(lyCreateInteractorBehavior(hInteractor, behavior.Out(), type));
+    SetParamsOrRemove(hInteractor, type, [&] { ThrowIfFailed(setParams(behavior.Get(), pParams)); });
     return LY_RESULT_OK;
 }
 

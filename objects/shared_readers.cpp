@@ -1,13 +1,20 @@
 #include "objects/shared_readers.h"
 
+#include <span>
+#include <stdexcept>
+
 #include "objects/interaction_object.h"
 #include "objects/property.h"
 
 namespace Lyra {
 
-int32_t ReadKindProperty(LY_CONSTHANDLE handle) {
-    const auto object = ObjectFromHandle(handle)->GetSharedPtr();
-    return object->GetProperties().at(0)->GetIntegerValue();
+int32_t ReadKindProperty(LY_CONSTHANDLE handle) { return ReadKindProperty(*ObjectFromHandle(handle)->GetSharedPtr()); }
+
+// The kind is the first built-in property, which no removal takes away.
+int32_t ReadKindProperty(const IInteractionObject& object) {
+    const std::span<Property* const> properties = object.PropertyList();
+    if (properties.empty()) throw std::out_of_range("The object holds no kind");
+    return properties.front()->GetIntegerValue();
 }
 
 LY_RESULT ReadDataProperty(LY_CONSTHANDLE handle, LY_HANDLE* phObject) {

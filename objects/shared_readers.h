@@ -12,6 +12,7 @@ class IInteractionObject;
 
 // The integer kind ("CommandType", "BehaviorType", ...) of the object.
 int32_t ReadKindProperty(LY_CONSTHANDLE handle);
+int32_t ReadKindProperty(const IInteractionObject& object);
 
 // The one body of the kind readers (lyGetCommandType_impl,
 // lyGetBehaviorType_impl, lyGetNotificationType_impl, ...): the kind stored

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "api/below_frame.h"
 #include "api/common/size_protocol.h"
+#include "api/composite_writes.h"
 #include "api/frame.h"
 #include "api/handle_array.h"
 #include "api/hooks.h"
@@ -14,6 +16,7 @@
 #include "api/validators.h"
 #include "context/context.h"
 #include "objects/async_data_callback_adapter.h"
+#include "objects/interactor.h"
 #include "objects/shared_readers.h"
 #include "objects/snapshot.h"
 
@@ -149,14 +152,26 @@ LY_RESULT lyCreateRectangularInteractor(LY_HANDLE hSnapshot, LY_HANDLE* phIntera
 }
 
 // An interactor whose rectangle cannot be set leaves the snapshot again.
+// Its own checks cover the nested interactor's, and the bounds are its own
+// making: while the hooks hold the library's implementations, the nested
+// operations run below their entry points, and the bounds get no handle.
 LY_RESULT lyCreateRectangularInteractor_impl(LY_HANDLE hSnapshot, LY_HANDLE* phInteractor, const char* interactorId,
                                              LY_RECT* pBounds, const char* parentId, const char* windowId) {
-    ThrowIfFailed(lyCreateInteractor(hSnapshot, phInteractor, interactorId, parentId, windowId));
+    ThrowIfFailed(LY_CALL_BELOW_FRAME(CreateInteractor, hSnapshot, phInteractor, interactorId, parentId, windowId));
     try {
         PendingOutHandle interactor(phInteractor);
-        ScopedHandle bounds;
-        ThrowIfFailed(lyCreateInteractorBounds(interactor.Get(), bounds.Out(), LY_BOUNDSTYPE_RECTANGULAR));
-        ThrowIfFailed(lySetRectangularBoundsDataRect(bounds.Get(), pBounds));
+        if (LY_RUNS_OWN_IMPLEMENTATION(CreateInteractorBounds) && RectangleWritesRunOwnImplementations()) {
+            std::shared_ptr<Bounds> bounds;
+            RunBelowFrame("lyCreateInteractorBounds", [&](const char*) {
+                bounds = Interactor::Get(interactor.Get())->CreateBounds(LY_BOUNDSTYPE_RECTANGULAR);
+                return LY_RESULT_OK;
+            });
+            SetRectangleBelowFrames(*bounds, *pBounds);
+        } else {
+            ScopedHandle bounds;
+            ThrowIfFailed(lyCreateInteractorBounds(interactor.Get(), bounds.Out(), LY_BOUNDSTYPE_RECTANGULAR));
+            ThrowIfFailed(lySetRectangularBoundsDataRect(bounds.Get(), pBounds));
+        }
         interactor.Keep();
     } catch (...) {
         lyRemoveInteractor(hSnapshot, interactorId);
