@@ -221,7 +221,7 @@ void* SlabBlocks::Allocate(size_t size) {
     const size_t sizeClass = ClassOf(size);
     Slabs& slabs = TheSlabs();
     SizeStore& store = slabs.stores[sizeClass];
-    ThreadCache* const cache = ThreadCache::Innermost();
+    ThreadCache* const cache = sizeClass < kCachedClasses ? ThreadCache::Innermost() : nullptr;
     if (cache == nullptr) {
         void* block = nullptr;
         std::lock_guard lock(store.lock);
@@ -242,7 +242,7 @@ void SlabBlocks::Free(void* block, size_t size) noexcept {
     const size_t sizeClass = ClassOf(size);
     ClearMarks(block, BlockSize(sizeClass));
     SizeStore& store = TheSlabs().stores[sizeClass];
-    ThreadCache* const cache = ThreadCache::Innermost();
+    ThreadCache* const cache = sizeClass < kCachedClasses ? ThreadCache::Innermost() : nullptr;
     if (cache == nullptr) {
         std::lock_guard lock(store.lock);
         GiveBackLocked(store, &block, 1);
@@ -262,7 +262,7 @@ SlabBlocks::ThreadCache::ThreadCache() noexcept = default;
 
 SlabBlocks::ThreadCache::~ThreadCache() {
     Slabs& slabs = TheSlabs();
-    for (size_t sizeClass = 0; sizeClass < kClasses; ++sizeClass) {
+    for (size_t sizeClass = 0; sizeClass < kCachedClasses; ++sizeClass) {
         if (counts_[sizeClass] == 0) continue;
         SizeStore& store = slabs.stores[sizeClass];
         std::lock_guard lock(store.lock);

@@ -23,8 +23,13 @@ namespace Lyra {
 class SlabBlocks {
 public:
     static constexpr size_t kGrain = 8;
-    static constexpr size_t kLargestBlock = 512;
+    static constexpr size_t kLargestBlock = 1024;
     static constexpr size_t kClasses = kLargestBlock / kGrain;
+    // A thread's cache keeps blocks of up to this size: the larger ones (an
+    // interactor, with its built-in properties inside) are made one at a
+    // time, and a cache of them would double the cache on every stack.
+    static constexpr size_t kLargestCached = 512;
+    static constexpr size_t kCachedClasses = kLargestCached / kGrain;
 
     // A block of at least `size` bytes, aligned to the grain; `size` must be
     // from 1 to kLargestBlock. Throws std::bad_alloc.
@@ -57,8 +62,8 @@ public:
         friend class SlabBlocks;
         static constexpr uint32_t kKept = 16;
 
-        void* kept_[kClasses][kKept];
-        uint32_t counts_[kClasses] = {};
+        void* kept_[kCachedClasses][kKept];
+        uint32_t counts_[kCachedClasses] = {};
     };
 
     static size_t ClassOf(size_t size) noexcept { return (size - 1) / kGrain; }

@@ -8,6 +8,10 @@
 
 namespace Lyra {
 
+class Behavior;
+template <>
+inline constexpr size_t kBuiltInsInObject<Behavior> = 2;
+
 class Behavior : public KindAndData<Behavior, LY_LITERAL_BEHAVIORTYPE, LY_BEHAVIORTYPE> {
 public:
     static constexpr LY_INTERACTIONOBJECTTYPE kObjectType = LY_INTERACTIONOBJECTTYPE_BEHAVIOR;

@@ -8,6 +8,10 @@
 
 namespace Lyra {
 
+class Bounds;
+template <>
+inline constexpr size_t kBuiltInsInObject<Bounds> = 2;
+
 class Bounds : public KindAndData<Bounds, LY_LITERAL_BOUNDSTYPE, LY_BOUNDSTYPE> {
 public:
     static constexpr LY_INTERACTIONOBJECTTYPE kObjectType = LY_INTERACTIONOBJECTTYPE_BOUNDS;

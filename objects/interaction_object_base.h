@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -23,9 +24,25 @@
 #include "objects/object_header.h"
 #include "objects/object_nesting.h"
 #include "objects/object_writer.h"
+#include "objects/property.h"
 #include "objects/property_table.h"
 
 namespace Lyra {
+
+// How many built-in properties a class keeps inside each of its objects,
+// where they take no pooled record and no name of their own: its
+// InitializeProperties makes that many first. Set for the classes an
+// application holds by the thousand; the others take pooled records.
+template <class T>
+inline constexpr size_t kBuiltInsInObject = 0;
+
+// The built-in properties an object keeps inside itself; none take no room.
+template <size_t N>
+struct InObjectProperties {
+    Property records[N];
+};
+template <>
+struct InObjectProperties<0> {};
 
 // T provides kObjectType (LY_INTERACTIONOBJECTTYPE) and kTypeName.
 template <class T>
@@ -74,6 +91,12 @@ public:
 
     // Unchecked additions for the object's own builders.
     Property* AddLiteralProperty(int32_t literalIndex, LY_PROPERTYFLAGS flags) {
+        if constexpr (kBuiltInsInObject < T >> 0) {
+            const size_t made = properties_.View().size();
+            if (made < kBuiltInsInObject<T>) {
+                return properties_.AddInObject(builtIns_.records[made], owner_.get(), literalIndex, flags);
+            }
+        }
         return properties_.AddLiteral(owner_.get(), literalIndex, flags);
     }
     Property* AddNamedProperty(const std::string& name, LY_PROPERTYFLAGS flags) {
@@ -105,6 +128,8 @@ private:
     mutable SpinLock pinMutex_;
     mutable bool registered_ = false;
     PropertyTable properties_;
+    // Ended after the table has cleared them, with the object.
+    [[no_unique_address]] InObjectProperties<kBuiltInsInObject<T>> builtIns_;
 };
 
 template <class T>

@@ -15,6 +15,10 @@
 
 namespace Lyra {
 
+class Interactor;
+template <>
+inline constexpr size_t kBuiltInsInObject<Interactor> = 11;
+
 class Interactor : public InteractionObjectBase<Interactor> {
 public:
     static constexpr LY_INTERACTIONOBJECTTYPE kObjectType = LY_INTERACTIONOBJECTTYPE_INTERACTOR;

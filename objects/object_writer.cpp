@@ -94,7 +94,7 @@ private:
         if (property.literalIndex != LY_NO_LITERAL_INDEX) {
             Word(static_cast<uint32_t>(property.literalIndex) | LY_LITERAL_INDEX_FLAG);
         } else {
-            Text(property.name);
+            Text(property.OwnName());
         }
     }
 

@@ -13,7 +13,7 @@
 namespace Lyra {
 
 const char* Property::GetName() const noexcept {
-    return literalIndex != LY_NO_LITERAL_INDEX ? LiteralNameTable[literalIndex] : name.c_str();
+    return literalIndex != LY_NO_LITERAL_INDEX ? LiteralNameTable[literalIndex] : OwnName().c_str();
 }
 
 template <class T>
@@ -93,7 +93,7 @@ Property* AllocateProperty(IContext* context, LY_PROPERTYFLAGS flags) {
 
 Property* PrepareRecord(Property* property, IContext* context, LY_PROPERTYFLAGS flags) {
     if (property == nullptr) {
-        property = new Property();
+        property = new PooledRecord();
     } else {
         property->alive.store(1, std::memory_order_release);
     }
@@ -115,7 +115,7 @@ void GiveBackOrDelete(Property* const* records, size_t count) noexcept {
         size_t end = first + 1;
         while (end < count && records[end]->owner == owner) ++end;
         const size_t queued = owner->GetPropertyPool()->GiveBack(records + first, end - first);
-        for (size_t i = first + queued; i < end; ++i) delete records[i];
+        for (size_t i = first + queued; i < end; ++i) DeleteRecord(records[i]);
         first = end;
     }
 }
@@ -155,6 +155,7 @@ void ReleaseInto(ReleaseBatch& batch, Property* const* records, size_t count) no
         records[i]->alive.store(0, std::memory_order_release);
     }
     for (size_t i = 0; i < count; ++i) {
+        if (records[i]->inObject) continue;
         if (records[i]->owner == batch.owner) {
             batch.Add(records[i]);
         } else {

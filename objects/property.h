@@ -1,8 +1,11 @@
-// One named, typed value of an interaction object. Records are recycled
-// through their context's pool; a property handle is the record's address.
-// The value lives in the record, so setting one allocates nothing but what
-// the value itself needs. A record takes fifty-six bytes: an application
-// that holds a thousand interactors holds some thirty thousand of them.
+// One named, typed value of an interaction object; a property handle is
+// the record's address. The value lives in the record, so setting one
+// allocates nothing but what the value itself needs. The built-in
+// properties of the classes that keep them inside their objects take forty
+// bytes each there; every other property is a pooled record of fifty-six,
+// recycled through its context's pool, which may carry a name of its own.
+// An application that holds a thousand interactors holds some thirty
+// thousand properties.
 #pragma once
 
 #include <cstddef>
@@ -48,6 +51,9 @@ struct Property : ObjectHeader<Property> {
 
     // The literal table's entry when literalIndex is set, else the own name.
     const char* GetName() const noexcept;
+    // Only of a pooled record: a property without a literal index is one.
+    const CompactText& OwnName() const noexcept;
+    CompactText& OwnName() noexcept;
 
     int GetIntegerValue() const;
     double GetRealValue() const;
@@ -81,13 +87,14 @@ struct Property : ObjectHeader<Property> {
     void CopyValueFrom(const Property& source);
 
     IContext* owner = nullptr;
-    CompactText name;
     // The fields after the value lie in the word its kind ends, beside it.
     [[no_unique_address]] PropertyValue value;
     // The literal table has fewer entries than a short counts.
     int16_t literalIndex = -1;
     SmallEnum<LY_PROPERTYFLAGS> flags = LY_PROPERTYFLAG_NONE;
     SmallEnum<LY_PROPERTYVALUETYPE> valueType = LY_PROPERTYVALUETYPE_EMPTY;
+    // Made inside its object, which it ends with: never pooled.
+    bool inObject = false;
 
 private:
     template <class T>
@@ -100,11 +107,22 @@ private:
     void Install(LY_PROPERTYVALUETYPE type, PropertyValue&& installed) noexcept;
 };
 
-static_assert(sizeof(Property) == 56,
-              "a record is its header, owner, name and value, with its small fields beside the value's kind");
+static_assert(sizeof(Property) == 40, "a property is its header, owner and value, its small fields beside the kind");
+
+// A record of a context's pool.
+struct PooledRecord : Property {
+    CompactText name;
+};
+
+static_assert(sizeof(PooledRecord) == 56, "a pooled record adds its own name");
+
+inline const CompactText& Property::OwnName() const noexcept { return static_cast<const PooledRecord*>(this)->name; }
+inline CompactText& Property::OwnName() noexcept { return static_cast<PooledRecord*>(this)->name; }
 
 // A cleared record from the context's pool, or a new one.
 Property* AllocateProperty(IContext* context, LY_PROPERTYFLAGS flags);
+// Ends a pooled record that no pool takes back.
+inline void DeleteRecord(Property* record) noexcept { delete static_cast<PooledRecord*>(record); }
 // The record taken from the context's pool (or a new one for NULL), alive,
 // cleared and owned by the context.
 Property* PrepareRecord(Property* pooled, IContext* context, LY_PROPERTYFLAGS flags);

@@ -10,7 +10,7 @@ PropertyPool::PropertyPool(int capacity)
     : capacity_(capacity), ring_(new Property*[static_cast<size_t>(std::max(capacity, 0))]) {}
 
 PropertyPool::~PropertyPool() {
-    while (Property* property = TryTake()) delete property;
+    while (Property* property = TryTake()) DeleteRecord(property);
 }
 
 // One record at a time is what most objects take: no copy loop for it.

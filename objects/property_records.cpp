@@ -19,7 +19,7 @@ PropertyRecords::~PropertyRecords() {
     PropertyPool* pool = context_->GetPropertyPool();
     const size_t left = count_ - next_;
     const size_t queued = pool->GiveBack(taken_ + next_, left);
-    for (size_t i = next_ + queued; i < count_; ++i) delete taken_[i];
+    for (size_t i = next_ + queued; i < count_; ++i) DeleteRecord(taken_[i]);
 }
 
 Property* PropertyRecords::Allocate(LY_PROPERTYFLAGS flags) {

@@ -89,9 +89,9 @@ Property* PropertyTable::AddNamed(Property* record, const std::string& name) {
     record->literalIndex = LY_NO_LITERAL_INDEX;
     try {
         if (const char* lasting = LastingNameOf(name)) {
-            record->name.AssignLasting(lasting);
+            record->OwnName().AssignLasting(lasting);
         } else {
-            record->name = name;
+            record->OwnName() = name;
         }
     } catch (...) {
         ReleaseProperty(record);
@@ -106,6 +106,16 @@ Property* PropertyTable::AddLiteral(IContext* context, int32_t literalIndex, LY_
     property->literalIndex = literalIndex;
     Add(property);
     return property;
+}
+
+Property* PropertyTable::AddInObject(Property& record, IContext* context, int32_t literalIndex,
+                                     LY_PROPERTYFLAGS flags) {
+    record.owner = context;
+    record.flags = flags;
+    record.literalIndex = static_cast<int16_t>(literalIndex);
+    record.inObject = true;
+    Add(&record);
+    return &record;
 }
 
 // Listed first, so the record is owned (and released with the object) even

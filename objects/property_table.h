@@ -42,6 +42,8 @@ public:
     // Takes over a record prepared for the table's context.
     Property* AddNamed(Property* record, const std::string& name);
     Property* AddLiteral(IContext* context, int32_t literalIndex, LY_PROPERTYFLAGS flags);
+    // A built-in property made inside the object that owns the table.
+    Property* AddInObject(Property& record, IContext* context, int32_t literalIndex, LY_PROPERTYFLAGS flags);
     // Room for that many more properties, so adding them moves nothing.
     void Reserve(size_t more) { list_.Reserve(list_.size() + more); }
 

@@ -108,6 +108,38 @@ TEST_F(ObjectApi, HandlesKeptPastTheirObjectAreRefused) {
     });
 }
 
+// An interactor keeps its built-in properties inside itself: their handles
+// are good while it lives, also past its snapshot, and refused once it ends.
+TEST_F(ObjectApi, BuiltInPropertyHandlesLiveAndEndWithTheirInteractor) {
+    LY_HANDLE snapshot = LY_EMPTY_HANDLE;
+    ASSERT_EQ(lyCreateSnapshot(context, &snapshot), LY_RESULT_OK);
+    LY_HANDLE interactor = LY_EMPTY_HANDLE;
+    ASSERT_EQ(lyCreateInteractor(snapshot, &interactor, "a", "p", "w"), LY_RESULT_OK);
+    lyProperty* id = nullptr;
+    lyProperty* z = nullptr;
+    ASSERT_EQ(lyGetProperty(interactor, &id, "Id"), LY_RESULT_OK);
+    ASSERT_EQ(lyGetProperty(interactor, &z, "Z"), LY_RESULT_OK);
+    ASSERT_EQ(lyReleaseObject(&snapshot), LY_RESULT_OK);
+    char text[8] = {};
+    int size = sizeof(text);
+    EXPECT_EQ(lyGetPropertyValueAsString(id, text, &size), LY_RESULT_OK);
+    EXPECT_STREQ(text, "a");
+    EXPECT_EQ(lySetPropertyValueAsReal(z, 2.5), LY_RESULT_OK);
+    EXPECT_EQ(lyRemoveProperty(interactor, "Z"), LY_RESULT_OK);
+    LY_PROPERTYVALUETYPE type{};
+    EXPECT_EQ(lyGetPropertyValueType(z, &type), LY_RESULT_OK) << "a built-in property stays, emptied";
+    EXPECT_EQ(type, LY_PROPERTYVALUETYPE_EMPTY);
+
+    ASSERT_EQ(lyReleaseObject(&interactor), LY_RESULT_OK);
+    const std::string dead = "The object is no longer alive! handle: ";
+    ExpectRefused({
+        {"lyGetPropertyValueType", "hProperty", dead + Lyra::FormatAddress(id) + ", type: Property",
+         [&] { return lyGetPropertyValueType(id, &type); }},
+        {"lySetPropertyValueAsReal", "hProperty", dead + Lyra::FormatAddress(z) + ", type: Property",
+         [&] { return lySetPropertyValueAsReal(z, 1.0); }},
+    });
+}
+
 TEST_F(ObjectApi, AnObjectHeldByAPropertyOutlivesItsLastHandle) {
     LY_HANDLE holder = MakeBag();
     LY_HANDLE held = NewBag();
