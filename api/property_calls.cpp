@@ -1,5 +1,8 @@
 #include "api/property_calls.h"
 
+#include <string>
+#include <string_view>
+
 #include "api/below_frame.h"
 #include "api/common/exceptions.h"
 #include "context/context.h"
@@ -21,10 +24,20 @@ lyProperty* AddProperty(LY_HANDLE object, const char* name) {
     return property;
 }
 
+// Objects take names as strings. A short one lies inside its string; a
+// longer one ("IsSmallItemDetectionEnabled") goes into a string kept per
+// thread instead of a copy on the heap each time.
 Property* AddProperty(IInteractionObject& object, const char* name) {
     Property* property = nullptr;
     RunBelowFrame("lyCreateProperty", [&](const char*) {
-        property = object.CreateProperty(name, LY_PROPERTYFLAG_NONE);
+        const std::string_view text(name);
+        if (text.size() < 16) {
+            property = object.CreateProperty(std::string(text), LY_PROPERTYFLAG_NONE);
+        } else {
+            thread_local std::string longName;
+            longName.assign(text);
+            property = object.CreateProperty(longName, LY_PROPERTYFLAG_NONE);
+        }
         return LY_RESULT_OK;
     });
     return property;

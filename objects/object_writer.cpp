@@ -18,9 +18,9 @@ namespace Lyra {
 namespace {
 
 // Writes one object tree into a stream. Small fields gather in a chunk that
-// goes to the stream in one write; nested objects, which write themselves
-// through their Serialize, find the writer of their stream on this thread
-// and continue in the same chunk.
+// goes to the stream in one write; nested objects continue in the same
+// chunk, and so does an object that writes itself through its Serialize
+// into a stream already being written on this thread.
 class ObjectWriter {
 public:
     explicit ObjectWriter(BinaryStream& stream) : stream_(stream), outer_(t_current) { t_current = this; }
@@ -112,7 +112,9 @@ private:
             }
         }
         TypedValueHeader(LY_PROPERTYVALUETYPE_OBJECT);
-        object->Serialize(stream_);
+        // What the object's Serialize writes, which for every class is its
+        // property list, and which would only find this writer again.
+        WriteObject(object->PropertyList());
     }
 
     void WriteList(std::span<Property* const> elements) {
