@@ -1,6 +1,7 @@
-// The records of one object in list order. Most objects hold a few
-// properties; those stay in the list itself, and only a longer list takes
-// a heap block.
+// The records of one object in list order. The first entries lie in slots
+// that the object keeps beside the list, as many as its class makes
+// properties of its own (four for the others); only a longer list takes a
+// heap block.
 #pragma once
 
 #include <algorithm>
@@ -16,9 +17,10 @@ struct Property;
 
 class InlinePropertyList {
 public:
-    InlinePropertyList() noexcept = default;
+    // The slots must live as long as the list.
+    InlinePropertyList(Property** slots, uint32_t slotCount) noexcept : items_(slots), capacity_(slotCount) {}
     ~InlinePropertyList() {
-        if (items_ != inline_) delete[] items_;
+        if (OnHeap()) delete[] items_;
     }
     InlinePropertyList(const InlinePropertyList&) = delete;
     InlinePropertyList& operator=(const InlinePropertyList&) = delete;
@@ -30,16 +32,16 @@ public:
 
     // Room for that many in all.
     void Reserve(size_t capacity) {
-        if (capacity <= capacity_) return;
-        if (capacity > UINT32_MAX) throw std::length_error("Too many properties for one object");
+        if (capacity <= Capacity()) return;
+        if (capacity > kLargestCapacity) throw std::length_error("Too many properties for one object");
         auto grown = std::make_unique<Property*[]>(capacity);
         std::copy(items_, items_ + size_, grown.get());
-        if (items_ != inline_) delete[] items_;
+        if (OnHeap()) delete[] items_;
         items_ = grown.release();
-        capacity_ = static_cast<uint32_t>(capacity);
+        capacity_ = static_cast<uint32_t>(capacity) | kOnHeap;
     }
     void Append(Property* property) {
-        if (size_ == capacity_) Reserve(capacity_ * 2);
+        if (size_ == Capacity()) Reserve(std::max<size_t>(Capacity() * 2, 4));
         items_[size_++] = property;
     }
     // The entry, which must be listed, leaves; the ones after it move up.
@@ -52,13 +54,17 @@ public:
     void Clear() noexcept { size_ = 0; }
 
 private:
-    static constexpr size_t kInlineCapacity = 4;
+    // The capacity's top bit says the entries lie in a heap block.
+    static constexpr uint32_t kOnHeap = uint32_t{1} << 31;
+    static constexpr size_t kLargestCapacity = kOnHeap - 1;
 
-    Property** items_ = inline_;
+    bool OnHeap() const noexcept { return (capacity_ & kOnHeap) != 0; }
+    size_t Capacity() const noexcept { return capacity_ & ~kOnHeap; }
+
+    Property** items_;
     // Counts of four bytes: no object holds more properties than that.
     uint32_t size_ = 0;
-    uint32_t capacity_ = kInlineCapacity;
-    Property* inline_[kInlineCapacity];
+    uint32_t capacity_;
 };
 
 }  // namespace Lyra

@@ -36,6 +36,12 @@ namespace Lyra {
 template <class T>
 inline constexpr size_t kBuiltInsInObject = 0;
 
+// How many listed properties an object keeps room for inside itself: one
+// for each built-in property it keeps there, else four, which most bags and
+// messages hold.
+template <class T>
+inline constexpr size_t kListSlots = kBuiltInsInObject<T> > 0 ? kBuiltInsInObject<T> : 4;
+
 // The built-in properties an object keeps inside itself; none take no room.
 template <size_t N>
 struct InObjectProperties {
@@ -121,13 +127,17 @@ private:
     }
 
     std::shared_ptr<IContext> owner_;
+    // The three small fields share a word.
     mutable std::atomic<int32_t> handleCount_{0};
-    mutable std::shared_ptr<const T> selfPin_;
     // Makes the pin follow the count's 0 <-> 1 transitions, and guards the
     // header's registration with the first handle.
     mutable SpinLock pinMutex_;
     mutable bool registered_ = false;
-    PropertyTable properties_;
+    mutable std::shared_ptr<const T> selfPin_;
+    // Written as properties are listed.
+    Property* listSlots_[kListSlots<T>];
+    // A class's own small fields lie in the rest of the table's last word.
+    [[no_unique_address]] PropertyTable properties_{listSlots_, kListSlots<T>};
     // Ended after the table has cleared them, with the object.
     [[no_unique_address]] InObjectProperties<kBuiltInsInObject<T>> builtIns_;
 };

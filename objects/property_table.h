@@ -21,7 +21,8 @@ struct Property;
 
 class PropertyTable {
 public:
-    PropertyTable() = default;
+    // The list's first entries lie in the owner's slots.
+    PropertyTable(Property** slots, uint32_t slotCount) noexcept : list_(slots, slotCount) {}
     ~PropertyTable() { ReleaseAll(); }
     PropertyTable(const PropertyTable&) = delete;
     PropertyTable& operator=(const PropertyTable&) = delete;
@@ -68,13 +69,14 @@ private:
         indexSize_ = 0;
     }
 
-    mutable SpinLock mutex_;
-    // Beside the lock's byte, where it takes no room of its own.
-    uint32_t indexSize_ = 0;
     InlinePropertyList list_;
     // Open addressing over the names of a long list, at most half full: each
     // slot holds the first property of its name, or nothing.
     std::unique_ptr<Property*[]> index_;
+    // The small fields last, so that the object's own small fields may lie
+    // in the rest of their word.
+    uint32_t indexSize_ = 0;
+    mutable SpinLock mutex_;
 };
 
 }  // namespace Lyra
