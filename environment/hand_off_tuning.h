@@ -15,6 +15,8 @@
 //   (event.h: Event::SetOwned)           event's lock, as Event::Set does
 // - let go on the maker                  what is given is let go at once,
 //   (context/dispatch/release_queue.h)   on the giver
+// - the warm publisher (transport/       the reader wakes the publisher that
+//   named_pipe.cpp: the idle stack)      has slept longest
 #pragma once
 
 #ifndef LYRA_HANDOFF_TUNING
@@ -35,6 +37,9 @@
 #ifndef LYRA_TUNED_RELEASE_QUEUE
 #define LYRA_TUNED_RELEASE_QUEUE LYRA_HANDOFF_TUNING
 #endif
+#ifndef LYRA_TUNED_WARM_PUBLISHER
+#define LYRA_TUNED_WARM_PUBLISHER LYRA_HANDOFF_TUNING
+#endif
 
 namespace Lyra {
 
@@ -42,5 +47,6 @@ inline constexpr bool kHandOffTuning = LYRA_HANDOFF_TUNING != 0;
 inline constexpr bool kTunedWait = LYRA_TUNED_WAIT != 0;
 inline constexpr bool kTunedWake = LYRA_TUNED_WAKE != 0;
 inline constexpr bool kTunedReleaseQueue = LYRA_TUNED_RELEASE_QUEUE != 0;
+inline constexpr bool kTunedWarmPublisher = LYRA_TUNED_WARM_PUBLISHER != 0;
 
 }  // namespace Lyra

@@ -98,16 +98,17 @@ void NamedPipe::RunReader() {
                 // Waits while the application is behind; no lock is held, so
                 // the publishers go on handing frames out meanwhile.
                 std::optional<BinaryStream> admitted = gate_->Admit(std::move(frame));
-                bool wake = false;
+                Publisher* called = nullptr;
                 {
                     std::lock_guard lock(queueLock_);
                     // After a local close nothing more is handed on.
                     if (!admitted || handle_.load() == 0) break;
                     received_.push_back(std::move(*admitted));
                     pushes_.fetch_add(1);
-                    wake = CallPublisherLocked();
+                    called = CallPublisherLocked();
                 }
-                if (wake) condition_.notify_one();
+                // Only this thread clears the publishers, once it reads no more.
+                if (called != nullptr) called->wake.notify_one();
             }
         }
     } catch (...) {
@@ -120,38 +121,55 @@ void NamedPipe::RunReader() {
 // Publishers that are awake take every frame queued meanwhile, so one is
 // woken only when none is awake, or when the frames waiting are more than
 // the awake ones take soon: then a handler is slow, and the next frames go
-// to a publisher of their own.
-bool NamedPipe::CallPublisherLocked() {
-    const size_t awake = static_cast<size_t>(awake_);
-    if (awake == publishers_.size()) return false;
-    if (awake != 0 && received_.size() <= awake * kFramesPerAwakePublisher) return false;
-    ++awake_;
-    ++calls_;
-    return true;
+// to a publisher of their own. The one woken is the one that went to sleep
+// last: its stack and what it touched are likely still in a processor's
+// cache, and at a gaze stream's rate one publisher then takes every frame,
+// where waking each in turn had every frame meet a cold one.
+NamedPipe::Publisher* NamedPipe::CallPublisherLocked() {
+    if (idle_.empty()) return nullptr;
+    const size_t awake = AwakeLocked();
+    if (awake != 0 && received_.size() <= awake * kFramesPerAwakePublisher) return nullptr;
+    const auto chosen = kTunedWarmPublisher ? idle_.end() - 1 : idle_.begin();
+    Publisher& publisher = publishers_[*chosen];
+    idle_.erase(chosen);
+    publisher.called = true;
+    return &publisher;
 }
 
+// Each publisher's place exists before its thread starts, which counts it
+// awake until it first waits.
 void NamedPipe::StartPublishers(unsigned count) {
     for (unsigned index = 0; index < count; ++index) {
-        auto publisher = Thread::Create([this, index] { PublisherThreadMain(index); });
+        {
+            std::lock_guard lock(queueLock_);
+            publishers_.emplace_back();
+        }
+        std::shared_ptr<Thread> thread;
+        try {
+            thread = Thread::Create([this, index] { PublisherThreadMain(index); });
+        } catch (...) {
+            std::lock_guard lock(queueLock_);
+            publishers_.pop_back();
+            throw;
+        }
         std::lock_guard lock(queueLock_);
-        publishers_.push_back(std::move(publisher));
-        ++awake_;
+        publishers_[index].thread = std::move(thread);
     }
 }
 
 void NamedPipe::PublisherThreadMain(unsigned index) {
     SetThreadName(Platform::CurrentThreadId(), "Publisher " + std::to_string(index + 1));
-    while (WaitForMessages()) {
+    while (WaitForMessages(index)) {
         while (PublishNextMessage()) {
         }
     }
 }
 
-bool NamedPipe::WaitForMessages() {
+bool NamedPipe::WaitForMessages(unsigned index) {
     std::unique_lock lock(queueLock_);
     if (!received_.empty()) return true;
     // The last publisher awake spins; the others have nobody to keep warm.
-    if (!readerFinished_ && awake_ == 1) {
+    if (!readerFinished_ && AwakeLocked() == 1) {
         // Still counted awake, so the reader calls nobody meanwhile.
         const uint32_t seen = pushes_.load();
         lock.unlock();
@@ -159,14 +177,13 @@ bool NamedPipe::WaitForMessages() {
         lock.lock();
         if (pushed || !received_.empty()) return true;
     }
-    --awake_;
-    // A call is taken by one publisher, whichever wakes first; the reader
-    // counted it awake when it called.
-    condition_.wait(lock, [this] { return readerFinished_ || calls_ != 0; });
-    if (calls_ != 0) {
-        --calls_;
+    Publisher& self = publishers_[index];
+    idle_.push_back(index);
+    self.wake.wait(lock, [&] { return readerFinished_ || self.called; });
+    if (self.called) {
+        self.called = false;
     } else {
-        ++awake_;
+        idle_.erase(std::find(idle_.begin(), idle_.end(), index));
     }
     return !readerFinished_ || !received_.empty();
 }
@@ -192,10 +209,15 @@ void NamedPipe::StopPublishers() {
     {
         std::lock_guard lock(queueLock_);
         readerFinished_ = true;
-        condition_.notify_all();
+        for (Publisher& publisher : publishers_) publisher.wake.notify_all();
     }
-    for (const std::shared_ptr<Thread>& publisher : publishers_) publisher->Join();
+    // Nothing adds publishers any more: this reader was the one that did.
+    for (Publisher& publisher : publishers_) {
+        if (publisher.thread) publisher.thread->Join();
+    }
+    std::lock_guard lock(queueLock_);
     publishers_.clear();
+    idle_.clear();
 }
 
 }  // namespace Lyra

@@ -58,11 +58,22 @@ public:
 private:
     bool OpenHandle();
     bool ReadMessages(std::vector<FramePayload>& frames);
+    // A publisher thread and its own sleep, so that the reader wakes the
+    // one it chooses.
+    struct Publisher {
+        std::shared_ptr<Thread> thread;
+        std::condition_variable wake;
+        // Set as the reader takes the publisher off the idle stack; under
+        // the queue lock.
+        bool called = false;
+    };
+
     // False once the pipe's frames are all handed on.
-    bool WaitForMessages();
-    // Whether the frame just queued needs a publisher woken; counts it
-    // awake. Called with the queue lock held.
-    bool CallPublisherLocked();
+    bool WaitForMessages(unsigned index);
+    // The publisher to wake for the frame just queued, taken off the idle
+    // stack, or none. Called with the queue lock held.
+    Publisher* CallPublisherLocked();
+    size_t AwakeLocked() const noexcept { return publishers_.size() - idle_.size(); }
     bool PublishNextMessage();
     void StartPublishers(unsigned count);
     void PublisherThreadMain(unsigned index);
@@ -73,17 +84,17 @@ private:
     std::atomic<uint64_t> handle_{0};
     const std::string path_;
     std::mutex queueLock_;
-    std::condition_variable condition_;
     std::deque<BinaryStream> received_;
     // Bounds what was read and is not yet handled, queued frames included.
     const std::shared_ptr<ReceiveGate> gate_ = ReceiveGate::Create();
     // Set when the reader ends; publishers then leave once the list is empty.
     bool readerFinished_ = false;
-    std::vector<std::shared_ptr<Thread>> publishers_;
-    // Publishers not waiting for a call, and calls not yet taken; under the
-    // queue lock.
-    int32_t awake_ = 0;
-    int32_t calls_ = 0;
+    // A deque, so that a publisher stays where it is while the next ones
+    // are added; under the queue lock.
+    std::deque<Publisher> publishers_;
+    // The indexes of the publishers waiting for a call, the latest to sleep
+    // last; under the queue lock. The others count as awake.
+    std::vector<unsigned> idle_;
     // Counts the frames queued, for a publisher that spins on its way to sleep.
     std::atomic<uint32_t> pushes_{0};
     // How long the reader lately waited for bytes, added by the reader: the

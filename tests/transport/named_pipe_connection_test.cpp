@@ -5,10 +5,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "environment/hand_off_tuning.h"
 #include "platform/platform.h"
 #include "tests/transport/transport_fixture.h"
 #include "transport/frame_format.h"
@@ -146,6 +150,68 @@ TEST_F(TransportTest, SendWritesThePayloadAsOneFrame) {
     ASSERT_TRUE(layer_->Send(stream));
     ASSERT_TRUE(engine->WaitForFrames(1, kWaitMs));
     EXPECT_EQ(engine->ReceivedFrames().front(), *stream.buffer);
+}
+
+// Frames that come one at a time, each handled before the next is sent, go
+// to the publisher that went to sleep last, which stays warm: nearly every
+// one meets the same publisher. A publisher still starting when a frame
+// comes may take it, and then the stream, so the test asks for most, not
+// all. Without the tuning the one asleep longest is woken instead.
+TEST_F(TransportTest, FramesThatComeOneAtATimeMostlyMeetOnePublisher) {
+    Recorder<std::thread::id> publishers;
+    layer_->SetDataReceivedHandler([&](const Lyra::BinaryStream&) { publishers.Add(std::this_thread::get_id()); });
+    const auto engine = Connect();
+    ASSERT_TRUE(engine);
+    constexpr size_t kFrames = 40;
+    for (size_t sent = 1; sent <= kFrames; ++sent) {
+        ASSERT_TRUE(engine->SendRaw(FrameOf("one")));
+        ASSERT_TRUE(publishers.WaitForCount(sent, kWaitMs));
+    }
+    std::map<std::thread::id, size_t> framesOf;
+    for (const std::thread::id& publisher : publishers.Values()) ++framesOf[publisher];
+    size_t most = 0;
+    for (const auto& [publisher, frames] : framesOf) most = std::max(most, frames);
+    if (Lyra::kTunedWarmPublisher) EXPECT_GE(most, kFrames * 3 / 4) << framesOf.size() << " publishers";
+}
+
+// The frames behind one that a handler holds up go to another publisher
+// once more wait than the awake one would take soon; the held one still
+// counts as awake, so it is not called again meanwhile.
+TEST_F(TransportTest, FramesGoPastAPublisherThatItsHandlerHoldsUp) {
+    if (Lyra::PublisherCountFor(std::thread::hardware_concurrency()) < 2) GTEST_SKIP() << "one publisher";
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool holding = false;
+    bool released = false;
+    std::atomic<bool> first{true};
+    layer_->SetDataReceivedHandler([&](const Lyra::BinaryStream& frame) {
+        if (first.exchange(false)) {
+            std::unique_lock lock(mutex);
+            holding = true;
+            changed.notify_all();
+            changed.wait(lock, [&] { return released; });
+        }
+        frames_.Add(TextOf(frame));
+    });
+    const auto engine = Connect();
+    ASSERT_TRUE(engine);
+    ASSERT_TRUE(engine->SendRaw(FrameOf("held")));
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return holding; });
+    }
+    const size_t behind = Lyra::kFramesPerAwakePublisher + 1;
+    std::vector<LyraSim::Bytes> frames(behind, FrameOf("behind"));
+    ASSERT_TRUE(engine->SendRaw(Concatenated(frames)));
+    const bool passed = frames_.WaitForCount(behind, kWaitMs * 10);
+    {
+        std::lock_guard lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+    ASSERT_TRUE(passed);
+    ASSERT_TRUE(frames_.WaitForCount(behind + 1, kWaitMs));
+    EXPECT_EQ(frames_.Values().back(), "held");
 }
 
 TEST(NamedPipe, OnePublisherPerHardwareThreadAndOneWhenTheCountIsUnknown) {
