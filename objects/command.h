@@ -10,6 +10,10 @@ namespace Lyra {
 
 class IInteractionLayer;
 
+class Command;
+template <>
+inline constexpr size_t kBuiltInsInObject<Command> = 2;
+
 class Command : public KindAndData<Command, LY_LITERAL_COMMANDTYPE, LY_COMMANDTYPE> {
 public:
     static constexpr LY_INTERACTIONOBJECTTYPE kObjectType = LY_INTERACTIONOBJECTTYPE_COMMAND;

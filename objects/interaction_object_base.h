@@ -29,10 +29,10 @@
 
 namespace Lyra {
 
-// How many built-in properties a class keeps inside each of its objects,
-// where they take no pooled record and no name of their own: its
-// InitializeProperties makes that many first. Set for the classes an
-// application holds by the thousand; the others take pooled records.
+// How many built-in properties a class keeps as members of its objects
+// (InObjectProperty), where they take no pooled record and no name of their
+// own. Set for the classes an application holds by the thousand; the
+// others take pooled records.
 template <class T>
 inline constexpr size_t kBuiltInsInObject = 0;
 
@@ -40,15 +40,21 @@ inline constexpr size_t kBuiltInsInObject = 0;
 // for each built-in property it keeps there, else four, which most bags and
 // messages hold.
 template <class T>
-inline constexpr size_t kListSlots = kBuiltInsInObject<T> > 0 ? kBuiltInsInObject<T> : 4;
+inline constexpr size_t kListSlots = (kBuiltInsInObject<T> > 0) ? kBuiltInsInObject<T> : 4;
 
-// The built-in properties an object keeps inside itself; none take no room.
-template <size_t N>
-struct InObjectProperties {
-    Property records[N];
+// A built-in property kept as a member of its object. It reads as the
+// pointer to a pooled record that a class keeps otherwise, so that the
+// class's users need not know which it is. A class that keeps them ends its
+// properties in its own destructor, while they are still there.
+struct InObjectProperty : Property {
+    Property* operator->() const noexcept { return Self(); }
+    Property& operator*() const noexcept { return *Self(); }
+    operator Property*() const noexcept { return Self(); }  // NOLINT: stands for the pointer
+
+private:
+    // As through a pointer member, a const object's property may change.
+    Property* Self() const noexcept { return const_cast<InObjectProperty*>(this); }
 };
-template <>
-struct InObjectProperties<0> {};
 
 // T provides kObjectType (LY_INTERACTIONOBJECTTYPE) and kTypeName.
 template <class T>
@@ -97,13 +103,10 @@ public:
 
     // Unchecked additions for the object's own builders.
     Property* AddLiteralProperty(int32_t literalIndex, LY_PROPERTYFLAGS flags) {
-        if constexpr (kBuiltInsInObject < T >> 0) {
-            const size_t made = properties_.View().size();
-            if (made < kBuiltInsInObject<T>) {
-                return properties_.AddInObject(builtIns_.records[made], owner_.get(), literalIndex, flags);
-            }
-        }
         return properties_.AddLiteral(owner_.get(), literalIndex, flags);
+    }
+    void AddInObjectProperty(InObjectProperty& property, int32_t literalIndex, LY_PROPERTYFLAGS flags) {
+        properties_.AddInObject(property, owner_.get(), literalIndex, flags);
     }
     Property* AddNamedProperty(const std::string& name, LY_PROPERTYFLAGS flags) {
         return properties_.AddNamed(owner_.get(), name, flags);
@@ -117,6 +120,16 @@ protected:
 
     // Makes the class's built-in properties.
     virtual void InitializeProperties() {}
+
+    // Refuses the object's handles from here on and gives its properties
+    // back; a class that keeps properties as members calls it in its own
+    // destructor, the base's destructor for every other.
+    void EndProperties() noexcept {
+        this->alive.store(0, std::memory_order_release);
+        if (registered_) UnregisterHeader(InternalGetHandle());
+        registered_ = false;
+        properties_.ReleaseAll();
+    }
 
 private:
     static const T* FromHandle(LY_CONSTHANDLE handle) noexcept {
@@ -138,8 +151,6 @@ private:
     Property* listSlots_[kListSlots<T>];
     // A class's own small fields lie in the rest of the table's last word.
     [[no_unique_address]] PropertyTable properties_{listSlots_, kListSlots<T>};
-    // Ended after the table has cleared them, with the object.
-    [[no_unique_address]] InObjectProperties<kBuiltInsInObject<T>> builtIns_;
 };
 
 template <class T>
@@ -193,11 +204,8 @@ std::shared_ptr<T> InteractionObjectBase<T>::Get(LY_HANDLE handle) {
 
 template <class T>
 InteractionObjectBase<T>::~InteractionObjectBase() {
-    // A handle of it is refused from here on.
-    this->alive.store(0, std::memory_order_release);
-    if (registered_) UnregisterHeader(InternalGetHandle());
     // The properties go back to the pool before the context hears of the end.
-    properties_.ReleaseAll();
+    EndProperties();
     if (owner_) owner_->UnregisterObject(this);
     owner_.reset();
 }

@@ -27,19 +27,17 @@ std::shared_ptr<Interactor> Interactor::Create(const std::shared_ptr<IContext>& 
 }
 
 void Interactor::InitializeProperties() {
-    // Past the few a list holds inside itself: room for all eleven at once.
-    ReserveProperties(11);
-    id = AddLiteralProperty(LY_LITERAL_ID, kBuiltIn);
-    parentId = AddLiteralProperty(LY_LITERAL_PARENTID, kBuiltIn);
-    windowId = AddLiteralProperty(LY_LITERAL_WINDOWID, kBuiltIn);
-    z = AddLiteralProperty(LY_LITERAL_Z, kBuiltIn);
-    isEnabled = AddLiteralProperty(LY_LITERAL_ISENABLED, kBuiltIn);
-    isDeleted = AddLiteralProperty(LY_LITERAL_ISDELETED, kBuiltIn);
-    behaviors = AddLiteralProperty(LY_LITERAL_BEHAVIORS, kCustomCopy);
-    bounds = AddLiteralProperty(LY_LITERAL_BOUNDS, kCustomCopy);
-    mask = AddLiteralProperty(LY_LITERAL_MASK, kBuiltIn);
-    maskId = AddLiteralProperty(LY_LITERAL_MASKID, kBuiltIn);
-    maskBounds = AddLiteralProperty(LY_LITERAL_MASKBOUNDS, kBuiltIn);
+    AddInObjectProperty(id, LY_LITERAL_ID, kBuiltIn);
+    AddInObjectProperty(parentId, LY_LITERAL_PARENTID, kBuiltIn);
+    AddInObjectProperty(windowId, LY_LITERAL_WINDOWID, kBuiltIn);
+    AddInObjectProperty(z, LY_LITERAL_Z, kBuiltIn);
+    AddInObjectProperty(isEnabled, LY_LITERAL_ISENABLED, kBuiltIn);
+    AddInObjectProperty(isDeleted, LY_LITERAL_ISDELETED, kBuiltIn);
+    AddInObjectProperty(behaviors, LY_LITERAL_BEHAVIORS, kCustomCopy);
+    AddInObjectProperty(bounds, LY_LITERAL_BOUNDS, kCustomCopy);
+    AddInObjectProperty(mask, LY_LITERAL_MASK, kBuiltIn);
+    AddInObjectProperty(maskId, LY_LITERAL_MASKID, kBuiltIn);
+    AddInObjectProperty(maskBounds, LY_LITERAL_MASKBOUNDS, kBuiltIn);
     behaviors->SetObjectValue(PropertyBag::Create(GetContext(), LY_PROPERTYBAGTYPE_OBJECT, true));
     parentId->SetStringValue("");
     windowId->SetStringValue("");

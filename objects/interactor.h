@@ -55,17 +55,19 @@ public:
     // False when there are none; 8 or 16 for a bag missing a real.
     bool GetMaskBounds(LY_RECT& rect) const;
 
-    Property* id = nullptr;
-    Property* parentId = nullptr;
-    Property* windowId = nullptr;
-    Property* z = nullptr;
-    Property* isEnabled = nullptr;
-    Property* isDeleted = nullptr;
-    Property* behaviors = nullptr;
-    Property* bounds = nullptr;
-    Property* mask = nullptr;
-    Property* maskBounds = nullptr;
-    Property* maskId = nullptr;
+    ~Interactor() override { EndProperties(); }
+
+    InObjectProperty id;
+    InObjectProperty parentId;
+    InObjectProperty windowId;
+    InObjectProperty z;
+    InObjectProperty isEnabled;
+    InObjectProperty isDeleted;
+    InObjectProperty behaviors;
+    InObjectProperty bounds;
+    InObjectProperty mask;
+    InObjectProperty maskBounds;
+    InObjectProperty maskId;
 
 protected:
     void InitializeProperties() override;

@@ -21,13 +21,15 @@ public:
         return object;
     }
 
-    Property* kind = nullptr;
-    Property* data = nullptr;
+    ~KindAndData() override { this->EndProperties(); }
+
+    InObjectProperty kind;
+    InObjectProperty data;
 
 protected:
     void InitializeProperties() override {
-        kind = this->AddLiteralProperty(KindLiteral, LY_PROPERTYFLAG_BUILTIN);
-        data = this->AddLiteralProperty(LY_LITERAL_DATA, LY_PROPERTYFLAG_BUILTIN);
+        this->AddInObjectProperty(kind, KindLiteral, LY_PROPERTYFLAG_BUILTIN);
+        this->AddInObjectProperty(data, LY_LITERAL_DATA, LY_PROPERTYFLAG_BUILTIN);
     }
 };
 
