@@ -28,35 +28,22 @@ struct Outcome {
     std::vector<std::pair<std::string, std::string>> reports;
     std::string content;
     std::vector<unsigned char> wire;
+    // Calls of a replaced hook made by the composites that succeed (a
+    // failing one gives back what it made through the entry points).
+    int forwarded = 0;
 };
 
-// Each forwards to the library's implementation and counts its calls.
+// Forwards to the library's implementation and counts its calls.
 int g_forwarded = 0;
-LY_RESULT ForwardGetContext(LY_CONSTHANDLE object, lyContext** context) {
-    ++g_forwarded;
-    return lyGetContext_impl(object, context);
-}
-LY_RESULT ForwardCreateInteractor(LY_HANDLE snapshot, LY_HANDLE* interactor, const char* id, const char* parent,
-                                  const char* window) {
-    ++g_forwarded;
-    return lyCreateInteractor_impl(snapshot, interactor, id, parent, window);
-}
-LY_RESULT ForwardCreateInteractorBounds(LY_HANDLE interactor, LY_HANDLE* bounds, LY_BOUNDSTYPE type) {
-    ++g_forwarded;
-    return lyCreateInteractorBounds_impl(interactor, bounds, type);
-}
-LY_RESULT ForwardGetBehaviorType(LY_CONSTHANDLE behavior, LY_BEHAVIORTYPE* type) {
-    ++g_forwarded;
-    return lyGetBehaviorType_impl(behavior, type);
-}
-LY_RESULT ForwardSetGazeAwareParams(LY_HANDLE behavior, const LY_GAZEAWAREPARAMS* params) {
-    ++g_forwarded;
-    return lySetGazeAwareBehaviorParams_impl(behavior, params);
-}
-LY_RESULT ForwardSetPropertyValueAsReal(lyProperty* property, double value) {
-    ++g_forwarded;
-    return lySetPropertyValueAsReal_impl(property, value);
-}
+template <auto Implementation>
+struct Forwarder;
+template <class... Args, LY_RESULT (*Implementation)(Args...)>
+struct Forwarder<Implementation> {
+    static LY_RESULT Call(Args... args) {
+        ++g_forwarded;
+        return Implementation(args...);
+    }
+};
 
 class CompositeRoads : public ObjectApiTest {
 protected:
@@ -85,6 +72,7 @@ protected:
         record(lyCreatePannableBehavior(interactor, &pannable));
         record(lyCreateGazePointDataBehavior(interactor, &gazePoint));
         record(lyCreateFixationDataBehavior(interactor, &fixation));
+        outcome.forwarded = g_forwarded;
         record(lyCreateGazeAwareBehavior(interactor, &gazeAware));
 
         LY_HANDLE refused = LY_EMPTY_HANDLE;
@@ -98,12 +86,12 @@ protected:
         LY_HANDLE bounds = LY_EMPTY_HANDLE;
         record(lyGetInteractorBounds(interactor, &bounds));
         record(lySetRectangularBoundsData(bounds, 5, 6, 7, 8));
-        lyReleaseObject(&bounds);
+        Hold(bounds);
         LY_HANDLE behavior = LY_EMPTY_HANDLE;
         record(lyGetInteractorBehavior(interactor, &behavior, LY_BEHAVIORTYPE_ACTIVATABLE));
         record(lySetGazeAwareBehaviorParams(behavior, &gazeAware));
         record(lySetActivatableBehaviorParams(behavior, &activatable));
-        lyReleaseObject(&behavior);
+        Hold(behavior);
 
         const std::vector<std::string> log = LogMessages();
         outcome.log.assign(log.begin() + static_cast<std::ptrdiff_t>(logBefore), log.end());
@@ -147,21 +135,40 @@ TEST_F(CompositeRoads, BothRoadsEndAlike) {
             return std::function<void()>([setter, previous] { setter(previous); });
         };
     };
+    // Every operation that the composites run below its entry point.
+#define LY_FORWARDED(Name) \
+    { #Name, replace(&lySet##Name##Hook, &Forwarder <&ly##Name##_impl>::Call) }
     const Replacement replacements[] = {
-        {"GetContext", replace(&lySetGetContextHook, &ForwardGetContext)},
-        {"CreateInteractor", replace(&lySetCreateInteractorHook, &ForwardCreateInteractor)},
-        {"CreateInteractorBounds", replace(&lySetCreateInteractorBoundsHook, &ForwardCreateInteractorBounds)},
-        {"GetBehaviorType", replace(&lySetGetBehaviorTypeHook, &ForwardGetBehaviorType)},
-        {"SetGazeAwareBehaviorParams", replace(&lySetSetGazeAwareBehaviorParamsHook, &ForwardSetGazeAwareParams)},
-        {"SetPropertyValueAsReal", replace(&lySetSetPropertyValueAsRealHook, &ForwardSetPropertyValueAsReal)},
+        LY_FORWARDED(CreateInteractor),
+        LY_FORWARDED(CreateInteractorBounds),
+        LY_FORWARDED(SetRectangularBoundsDataRect),
+        LY_FORWARDED(SetRectangularBoundsData),
+        LY_FORWARDED(GetBoundsType),
+        LY_FORWARDED(GetInteractorBehavior),
+        LY_FORWARDED(CreateInteractorBehavior),
+        LY_FORWARDED(SetActivatableBehaviorParams),
+        LY_FORWARDED(SetPannableBehaviorParams),
+        LY_FORWARDED(SetGazePointDataBehaviorParams),
+        LY_FORWARDED(SetFixationDataBehaviorParams),
+        LY_FORWARDED(SetGazeAwareBehaviorParams),
+        LY_FORWARDED(GetBehaviorType),
+        LY_FORWARDED(GetProperty),
+        LY_FORWARDED(CreateProperty),
+        LY_FORWARDED(GetContext),
+        LY_FORWARDED(CreatePropertyBag),
+        LY_FORWARDED(SetPropertyValueAsObject),
+        LY_FORWARDED(SetPropertyValueAsInteger),
+        LY_FORWARDED(SetPropertyValueAsReal),
+        LY_FORWARDED(ReleaseObject),
     };
+#undef LY_FORWARDED
     for (const Replacement& replacement : replacements) {
         SCOPED_TRACE(replacement.name);
         g_forwarded = 0;
         const std::function<void()> restore = replacement.install();
         const Outcome road = Run();
         restore();
-        EXPECT_GT(g_forwarded, 0);
+        EXPECT_GT(road.forwarded, 0);
         ExpectSame(road, below);
     }
 }
