@@ -56,7 +56,7 @@ public:
     }
 
     void Add(uintptr_t chunk) {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(spinLock_);
         Slots* slots = current_.load(std::memory_order_relaxed);
         if (slots == nullptr) {
             slots = NewSlots(kFirstCapacity);
@@ -102,7 +102,7 @@ private:
 
     // A spin lock, which unlike a mutex is made without constructor code
     // everywhere; a chunk is added seldom and quickly.
-    SpinLock mutex_;
+    SpinLock spinLock_;
     std::atomic<Slots*> current_{nullptr};
     size_t count_ = 0;
     std::vector<std::unique_ptr<Slots>> tables_;
@@ -112,7 +112,7 @@ private:
 // The stack holds pointers only, so the lock is held for copies and never
 // for a walk through cold blocks.
 struct SizeStore {
-    SpinLock lock;
+    SpinLock spinLock;
     std::vector<void*> free;
     char* next = nullptr;
     char* end = nullptr;
@@ -120,7 +120,7 @@ struct SizeStore {
 
 // The rest of the latest region, from which each size takes its chunks.
 struct ChunkSource {
-    SpinLock lock;
+    SpinLock spinLock;
     char* next = nullptr;
     char* end = nullptr;
 };
@@ -149,7 +149,7 @@ size_t BlockSize(size_t sizeClass) noexcept { return (sizeClass + 1) * SlabBlock
 // rest of the process anyway.
 char* NewChunk(Slabs& slabs) {
     ChunkSource& source = slabs.source;
-    std::lock_guard lock(source.lock);
+    std::lock_guard lock(source.spinLock);
     if (source.next == source.end) {
         constexpr size_t kRegionBytes = kChunkBytes * kChunksPerRegion;
         source.next = static_cast<char*>(::operator new (kRegionBytes, std::align_val_t{kChunkBytes}));
@@ -224,13 +224,13 @@ void* SlabBlocks::Allocate(size_t size) {
     ThreadCache* const cache = sizeClass < kCachedClasses ? ThreadCache::Innermost() : nullptr;
     if (cache == nullptr) {
         void* block = nullptr;
-        std::lock_guard lock(store.lock);
+        std::lock_guard lock(store.spinLock);
         TakeLocked(slabs, store, BlockSize(sizeClass), &block, 1);
         return block;
     }
     uint32_t& count = cache->counts_[sizeClass];
     if (count == 0) {
-        std::lock_guard lock(store.lock);
+        std::lock_guard lock(store.spinLock);
         TakeLocked(slabs, store, BlockSize(sizeClass), cache->kept_[sizeClass], ThreadCache::kKept / 2);
         count = ThreadCache::kKept / 2;
     }
@@ -244,14 +244,14 @@ void SlabBlocks::Free(void* block, size_t size) noexcept {
     SizeStore& store = TheSlabs().stores[sizeClass];
     ThreadCache* const cache = sizeClass < kCachedClasses ? ThreadCache::Innermost() : nullptr;
     if (cache == nullptr) {
-        std::lock_guard lock(store.lock);
+        std::lock_guard lock(store.spinLock);
         GiveBackLocked(store, &block, 1);
         return;
     }
     uint32_t& count = cache->counts_[sizeClass];
     if (count == ThreadCache::kKept) {
         constexpr uint32_t kStaying = ThreadCache::kKept / 2;
-        std::lock_guard lock(store.lock);
+        std::lock_guard lock(store.spinLock);
         GiveBackLocked(store, cache->kept_[sizeClass] + kStaying, count - kStaying);
         count = kStaying;
     }
@@ -265,7 +265,7 @@ SlabBlocks::ThreadCache::~ThreadCache() {
     for (size_t sizeClass = 0; sizeClass < kCachedClasses; ++sizeClass) {
         if (counts_[sizeClass] == 0) continue;
         SizeStore& store = slabs.stores[sizeClass];
-        std::lock_guard lock(store.lock);
+        std::lock_guard lock(store.spinLock);
         GiveBackLocked(store, kept_[sizeClass], counts_[sizeClass]);
     }
 }

@@ -144,7 +144,7 @@ private:
     mutable std::atomic<int32_t> handleCount_{0};
     // Makes the pin follow the count's 0 <-> 1 transitions, and guards the
     // header's registration with the first handle.
-    mutable SpinLock pinMutex_;
+    mutable SpinLock pinSpinLock_;
     mutable bool registered_ = false;
     mutable std::shared_ptr<const T> selfPin_;
     // Written as properties are listed.
@@ -213,7 +213,7 @@ InteractionObjectBase<T>::~InteractionObjectBase() {
 template <class T>
 LY_HANDLE InteractionObjectBase<T>::GetHandle() const {
     {
-        std::lock_guard lock(pinMutex_);
+        std::lock_guard lock(pinSpinLock_);
         if (!registered_) {
             RegisterHeader(static_cast<const ObjectHeaderBase*>(this));
             registered_ = true;
@@ -233,7 +233,7 @@ template <class T>
 void InteractionObjectBase<T>::ReleaseHandle() const {
     // Dropped after the lock: the last pin may destroy the object, lock included.
     std::shared_ptr<const T> unpinned;
-    std::lock_guard lock(pinMutex_);
+    std::lock_guard lock(pinSpinLock_);
     const int32_t count = handleCount_.load();
     if (count <= 0) return;
     handleCount_.store(count - 1);

@@ -66,7 +66,7 @@ std::shared_ptr<Bounds> Interactor::GetBounds() const { return ObjectOfClass<Bou
 // it moves.
 std::shared_ptr<Behavior> Interactor::CreateBehavior(LY_BEHAVIORTYPE behaviorType) {
     const std::string key = BehaviorKey(behaviorType);
-    std::lock_guard lock(behaviorMutex_);
+    std::lock_guard lock(behaviorSpinLock_);
     if (ListEntry<Behavior>(*behaviors, key) != nullptr) {
         throw APIException("Duplicate behavior", LY_RESULT_DUPLICATEBEHAVIOR);
     }
@@ -77,19 +77,19 @@ std::shared_ptr<Behavior> Interactor::CreateBehavior(LY_BEHAVIORTYPE behaviorTyp
 
 void Interactor::RemoveBehavior(LY_BEHAVIORTYPE behaviorType) {
     const std::string key = BehaviorKey(behaviorType);
-    std::lock_guard lock(behaviorMutex_);
+    std::lock_guard lock(behaviorSpinLock_);
     if (ListEntry<Behavior>(*behaviors, key) == nullptr) throw APIException("Behavior not found", LY_RESULT_NOTFOUND);
     ListForAdding(*behaviors)->RemoveProperty(key);
 }
 
 std::shared_ptr<Behavior> Interactor::FindBehavior(LY_BEHAVIORTYPE behaviorType) const {
     const std::string key = BehaviorKey(behaviorType);
-    std::lock_guard lock(behaviorMutex_);
+    std::lock_guard lock(behaviorSpinLock_);
     return ListEntry<Behavior>(*behaviors, key);
 }
 
 std::vector<std::shared_ptr<Behavior>> Interactor::GetBehaviors() const {
-    std::lock_guard lock(behaviorMutex_);
+    std::lock_guard lock(behaviorSpinLock_);
     return ListEntries<Behavior>(*behaviors);
 }
 

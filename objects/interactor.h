@@ -76,7 +76,7 @@ private:
     // Serialises every step on the behavior list: adding, removing, finding
     // and listing. Each step is short, and a spin lock takes a byte where a
     // mutex takes forty, for every interactor an application holds.
-    mutable SpinLock behaviorMutex_;
+    mutable SpinLock behaviorSpinLock_;
 };
 
 }  // namespace Lyra

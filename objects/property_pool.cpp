@@ -15,7 +15,7 @@ PropertyPool::~PropertyPool() {
 
 // One record at a time is what most objects take: no copy loop for it.
 Property* PropertyPool::TryTake() noexcept {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(spinLock_);
     const int held = count_.load(std::memory_order_relaxed);
     if (held == 0) return nullptr;
     Property* const property = ring_[first_];
@@ -25,7 +25,7 @@ Property* PropertyPool::TryTake() noexcept {
 }
 
 size_t PropertyPool::Take(Property** records, size_t count) noexcept {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(spinLock_);
     const int held = count_.load(std::memory_order_relaxed);
     const size_t taken = std::min(count, static_cast<size_t>(held));
     const auto size = static_cast<size_t>(capacity_);
@@ -41,7 +41,7 @@ size_t PropertyPool::Take(Property** records, size_t count) noexcept {
 bool PropertyPool::TryGiveBack(Property* property) noexcept { return GiveBack(&property, 1) == 1; }
 
 size_t PropertyPool::GiveBack(Property* const* records, size_t count) noexcept {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(spinLock_);
     const int held = count_.load(std::memory_order_relaxed);
     const size_t queued = std::min(count, static_cast<size_t>(std::max(capacity_ - held, 0)));
     const auto size = static_cast<size_t>(capacity_);

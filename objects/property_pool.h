@@ -39,13 +39,13 @@ public:
 
 private:
     const int capacity_;
-    SpinLock mutex_;
+    SpinLock spinLock_;
     // A ring of the queued records: taking and giving back move pointers
     // only, and never touch a record another thread may have freed last,
     // so the lock is held for a copy instead of a walk of cold records.
     std::unique_ptr<Property*[]> ring_;
     size_t first_ = 0;
-    // Written under the mutex, read without it.
+    // Written under the spin lock, read without it.
     std::atomic<int> count_{0};
 };
 

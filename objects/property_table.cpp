@@ -52,13 +52,13 @@ Property* PropertyTable::Find(const char* name) const {
 }
 
 int PropertyTable::Count() const {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(spinLock_);
     return static_cast<int>(list_.size());
 }
 
 Property* PropertyTable::Create(IContext* context, const std::string& name, LY_PROPERTYFLAGS flags) {
     if (name.empty()) throw APIException("Invalid property name", LY_RESULT_INVALIDPROPERTYNAME);
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(spinLock_);
     if (Find(name) != nullptr) throw APIException("Duplicate property", LY_RESULT_DUPLICATEPROPERTY);
     return AddNamed(context, name, flags);
 }
@@ -68,7 +68,7 @@ Property* PropertyTable::Create(IContext* context, const std::string& name, LY_P
 void PropertyTable::Remove(const std::string& name) {
     Property* removed = nullptr;
     {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(spinLock_);
         removed = Find(name);
         if (removed == nullptr) return;
         if (HasFlag(removed->flags, LY_PROPERTYFLAG_BUILTIN)) {

@@ -76,7 +76,7 @@ private:
     // The small fields last, so that the object's own small fields may lie
     // in the rest of their word.
     uint32_t indexSize_ = 0;
-    mutable SpinLock mutex_;
+    mutable SpinLock spinLock_;
 };
 
 }  // namespace Lyra
