@@ -6,6 +6,7 @@
 #include "environment/builtin_threading_model.h"
 #include "environment/logging.h"
 #include "environment/thread_hooks.h"
+#include "environment/thread_innermost.h"
 #include "platform/platform.h"
 
 namespace Lyra {
@@ -42,12 +43,9 @@ std::atomic<int32_t> g_instanceCounter{0};
 
 // The logging lock is not recursive. A sink or model callback that logs
 // again on the same thread would deadlock; such nested lines are dropped.
-thread_local bool t_insideLogging = false;
-
-class InsideLoggingScope {
+class InsideLoggingScope : public ThreadInnermost<InsideLoggingScope> {
 public:
-    InsideLoggingScope() noexcept { t_insideLogging = true; }
-    ~InsideLoggingScope() { t_insideLogging = false; }
+    InsideLoggingScope() noexcept = default;
 };
 
 bool HasEveryCallback(const LY_THREADINGMODEL& model) {
@@ -162,10 +160,10 @@ std::shared_ptr<Thread> Environment::FindCurrentThread() const {
     return threadRegistry_->Find(threadingModel_.GetCurrentThreadIdCallback(threadingModel_.UserParam));
 }
 
-bool Environment::IsLoggingOnThisThread() noexcept { return t_insideLogging; }
+bool Environment::IsLoggingOnThisThread() noexcept { return InsideLoggingScope::Innermost() != nullptr; }
 
 void Environment::Log(LY_LOGLEVEL level, const std::string& scope, const std::string& message) const {
-    if (level == LY_LOGLEVEL_DEBUG || t_insideLogging) return;
+    if (level == LY_LOGLEVEL_DEBUG || IsLoggingOnThisThread()) return;
     std::lock_guard lock(loggingMutex_);
     InsideLoggingScope inside;
     for (const LogSink& sink : logSinks_) {

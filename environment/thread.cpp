@@ -4,12 +4,16 @@
 #include "environment/environment.h"
 #include "environment/event.h"
 #include "environment/slab_blocks.h"
+#include "environment/thread_innermost.h"
 #include "environment/thread_registry.h"
 #include "platform/platform.h"
 
 namespace Lyra {
 namespace {
-thread_local bool t_runningABody = false;
+
+// Around a library thread's body.
+struct BodyScope : ThreadInnermost<BodyScope> {};
+
 }  // namespace
 
 // Made by Start, freed on the new thread after its body has run.
@@ -30,7 +34,7 @@ std::shared_ptr<Thread> Thread::Create(Body body) {
     return thread;
 }
 
-bool Thread::IsRunningOnThisThread() noexcept { return t_runningABody; }
+bool Thread::IsRunningOnThisThread() noexcept { return BodyScope::Innermost() != nullptr; }
 
 std::shared_ptr<Thread> Thread::GetCurrentThread() { return Environment::GetInstance()->FindCurrentThread(); }
 
@@ -77,14 +81,15 @@ void Thread::ThreadEntry(void* raw) {
 
 void Thread::Run() {
     const SlabBlocks::ThreadCache slabBlocks;
-    t_runningABody = true;
-    try {
-        body_();
-    } catch (...) {
-        // Bodies are meant to contain their own failures; one that escapes
-        // ends this thread, not the process.
+    {
+        const BodyScope body;
+        try {
+            body_();
+        } catch (...) {
+            // Bodies are meant to contain their own failures; one that
+            // escapes ends this thread, not the process.
+        }
     }
-    t_runningABody = false;
     // May destroy this object: nothing here touches it afterwards.
     environment_->Threads().Remove(id_);
 }

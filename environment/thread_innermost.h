@@ -3,14 +3,27 @@
 // hands the thread back to it as it ends; it lives on its thread's stack, so
 // the thread has nothing to tidy when it ends.
 //
-// The library's per-thread scopes, and what behaves differently inside each:
+// Every per-thread scope of the library is one of these, and what behaves
+// differently inside each is this:
 // - SlabBlocks::ThreadCache (environment/slab_blocks.h), around every
-//   library thread's body: slab blocks it frees are kept for its next ones
-//   instead of going back to the shared stacks.
+//   library thread's body: slab blocks it frees are kept for its next
+//   blocks, and it takes and gives back a batch at a time under the size's
+//   lock instead of one block at a time.
+// - the body scope (environment/thread.cpp), around a library thread's
+//   body: the thread counts as the library's own, and blocking calls
+//   refuse to run on it.
+// - InsideLoggingScope (environment/environment.cpp), while a line is
+//   written or the logging model changes: a line logged by the sink itself
+//   is dropped, not deadlocked on.
+// - PropertyRecords (objects/property_records.h), while a reader makes the
+//   objects of a message: the records for its context come from a batch
+//   taken from the pool, not one lock per record.
+// - LiveCountBatch (objects/live_count_batch.h), inside the records of a
+//   reader and the release batch: the context's count of live objects
+//   changes once per batch instead of twice per object.
 // - the release batch (objects/property.cpp), around an outermost release
 //   of properties: records released by nested releases go back to their
-//   pool together, under one lock, and the context's count of live objects
-//   changes once.
+//   pool together, a batch at a time.
 // - DisposableSourceScope (objects/property_copy.h), while an event's
 //   content is built from a message no one else reads: a copy takes the
 //   source's nested bags over instead of copying them.
@@ -20,17 +33,17 @@
 //   nested write to the same stream continues the same chunk.
 // - CallGate::Call (context/dispatch/call_gate.h), while a callback runs: a
 //   wait for the callback's calls does not wait for those of its own thread.
+// - a dispatcher's WorkerScope (context/dispatch/dispatcher.h), around its
+//   worker's run: a stop called on it delivers what is pending there
+//   instead of joining itself.
 // - the delivery scope (transport/transport_layer.cpp), while a state change
 //   is delivered: a stop made inside it does not wait for the deliveries
 //   queued behind it.
-// - a dispatcher's worker (context/dispatch/dispatcher.h): a stop called on
-//   it delivers what is pending there instead of joining itself.
 // - the run of local completions (interaction/interaction_routing.cpp): a
 //   completion that sends again queues its own behind it instead of nesting.
-// - the logging scope (environment/environment.cpp), while a line is
-//   written: a line logged by the sink itself is dropped, not deadlocked on.
-// - a library thread's body (environment/thread.cpp): the thread counts as
-//   the library's own, and blocking calls refuse to run on it.
+// - WaitedRequestScope (interaction/interaction_layer.h), while a blocking
+//   call sends its request: that request completes where its response is
+//   received instead of as a job of the scheduler.
 #pragma once
 
 namespace Lyra {
@@ -47,6 +60,9 @@ public:
 protected:
     ThreadInnermost() noexcept : outer_(innermost_) { innermost_ = static_cast<Scope*>(this); }
     ~ThreadInnermost() { innermost_ = outer_; }
+
+    // The scope this one encloses; NULL for the outermost.
+    Scope* Outer() const noexcept { return outer_; }
 
 private:
     Scope* const outer_;

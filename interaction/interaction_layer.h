@@ -18,6 +18,7 @@
 #include "context/dispatch/scheduling_dispatcher.h"
 #include "context/dispatch/single_item_store.h"
 #include "environment/component_logger.h"
+#include "environment/thread_innermost.h"
 #include "interaction/interaction_owner.h"
 #include "lyra/client.hpp"
 #include "objects/binary_stream.h"
@@ -37,18 +38,18 @@ inline constexpr uint32_t kCompletionWaitMs = 1000;
 // response is received, not as a job of the scheduler: its completion runs
 // no application code and only wakes a thread that waits for it, which the
 // application's jobs might never reach.
-class WaitedRequestScope {
+class WaitedRequestScope : public ThreadInnermost<WaitedRequestScope> {
 public:
-    WaitedRequestScope() noexcept { marked_ = true; }
-    ~WaitedRequestScope() { marked_ = false; }
-    WaitedRequestScope(const WaitedRequestScope&) = delete;
-    WaitedRequestScope& operator=(const WaitedRequestScope&) = delete;
+    WaitedRequestScope() noexcept = default;
 
     // Whether the request being sent is the waited one; true once.
-    static bool Take() noexcept { return std::exchange(marked_, false); }
+    static bool Take() noexcept {
+        WaitedRequestScope* const scope = Innermost();
+        return scope != nullptr && !std::exchange(scope->taken_, true);
+    }
 
 private:
-    static inline thread_local bool marked_ = false;
+    bool taken_ = false;
 };
 
 class InteractionLayer final : public IInteractionLayer {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <utility>
 
+#include "environment/thread_innermost.h"
 #include "objects/async_data.h"
 #include "objects/command.h"
 #include "objects/named_properties.h"
@@ -26,6 +27,12 @@ bool HasSerialNumber(const MessageHeader& header) {
     Property* serial = nullptr;
     return metadata && metadata->TryGetProperty(serial, "SerialNumber");
 }
+
+// The messages handled without dispatchers on this thread, queued behind
+// the one being handled.
+struct LocalCompletionRun : ThreadInnermost<LocalCompletionRun> {
+    std::deque<std::function<void()>> queued;
+};
 
 }  // namespace
 
@@ -169,20 +176,15 @@ void InteractionLayer::RouteLocalMessage(std::shared_ptr<Message> message) {
 // instead of nesting in it, so a request retried from its completion loops
 // rather than deepening the stack.
 void InteractionLayer::HandleWithoutDispatchers(const ReceivedPtr& received) {
-    static thread_local std::deque<std::function<void()>>* t_running = nullptr;
-    if (t_running != nullptr) {
-        t_running->emplace_back([this, received] { HandleMessage(received); });
+    if (LocalCompletionRun* const running = LocalCompletionRun::Innermost()) {
+        running->queued.emplace_back([this, received] { HandleMessage(received); });
         return;
     }
-    std::deque<std::function<void()>> run;
-    t_running = &run;
-    struct Ended {
-        ~Ended() { t_running = nullptr; }
-    } ended;
+    LocalCompletionRun run;
     HandleMessage(received);
-    while (!run.empty()) {
-        const std::function<void()> next = std::move(run.front());
-        run.pop_front();
+    while (!run.queued.empty()) {
+        const std::function<void()> next = std::move(run.queued.front());
+        run.queued.pop_front();
         next();
     }
 }

@@ -3,6 +3,8 @@
 // cyclic or arbitrarily deep trees, so the limit keeps the stack bounded.
 #pragma once
 
+#include "environment/thread_innermost.h"
+
 namespace Lyra {
 
 // The outermost object is level 1.
@@ -12,12 +14,13 @@ inline constexpr int kMaxObjectNesting = 64;
 // level beyond kMaxObjectNesting with APIException 1. Copies of nested
 // objects run through their classes' CreateFrom, so the count is the
 // thread's.
-class CopyNestingScope {
+class CopyNestingScope : public ThreadInnermost<CopyNestingScope> {
 public:
     CopyNestingScope();
-    ~CopyNestingScope();
-    CopyNestingScope(const CopyNestingScope&) = delete;
-    CopyNestingScope& operator=(const CopyNestingScope&) = delete;
+
+private:
+    // The level this scope copies.
+    const int level_;
 };
 
 }  // namespace Lyra

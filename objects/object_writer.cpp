@@ -6,6 +6,7 @@
 #include <string>
 
 #include "api/common/exceptions.h"
+#include "environment/thread_innermost.h"
 #include "objects/binary_stream.h"
 #include "objects/interaction_object.h"
 #include "objects/literal_names.h"
@@ -21,16 +22,14 @@ namespace {
 // goes to the stream in one write; nested objects continue in the same
 // chunk, and so does an object that writes itself through its Serialize
 // into a stream already being written on this thread.
-class ObjectWriter {
+class ObjectWriter : public ThreadInnermost<ObjectWriter> {
 public:
-    explicit ObjectWriter(BinaryStream& stream) : stream_(stream), outer_(t_current) { t_current = this; }
-    ~ObjectWriter() { t_current = outer_; }
-    ObjectWriter(const ObjectWriter&) = delete;
-    ObjectWriter& operator=(const ObjectWriter&) = delete;
+    explicit ObjectWriter(BinaryStream& stream) noexcept : stream_(stream) {}
 
     // The writer already busy with this stream on this thread, if any.
-    static ObjectWriter* For(const BinaryStream& stream) {
-        return t_current != nullptr && &t_current->stream_ == &stream ? t_current : nullptr;
+    static ObjectWriter* For(const BinaryStream& stream) noexcept {
+        ObjectWriter* const current = Innermost();
+        return current != nullptr && &current->stream_ == &stream ? current : nullptr;
     }
 
     void WriteObject(std::span<Property* const> properties) {
@@ -154,16 +153,11 @@ private:
         used_ += sizeof value;
     }
 
-    static thread_local ObjectWriter* t_current;
-
     BinaryStream& stream_;
-    ObjectWriter* const outer_;
     int depth_ = 0;
     size_t used_ = 0;
     unsigned char chunk_[4096];
 };
-
-thread_local ObjectWriter* ObjectWriter::t_current = nullptr;
 
 }  // namespace
 

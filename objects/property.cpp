@@ -5,6 +5,7 @@
 
 #include "api/common/exceptions.h"
 #include "api/common/size_protocol.h"
+#include "environment/thread_innermost.h"
 #include "objects/literal_names.h"
 #include "objects/live_count_batch.h"
 #include "objects/property_pool.h"
@@ -125,10 +126,9 @@ void GiveBackOrDelete(Property* const* records, size_t count) noexcept {
 // on a thread, the records of its owner gather in its batch and go back
 // together, a batch at a time. Only that owner's: the outermost object keeps
 // its context, and so the pool, alive until then, which no other context
-// is sure to be. The batch lives on the outermost release's stack, so it
-// needs no memory of its own and nothing to tidy when the thread ends. The
-// objects of that owner that end meanwhile leave its live count together.
-struct ReleaseBatch {
+// is sure to be. The objects of that owner that end meanwhile leave its
+// live count together.
+struct ReleaseBatch : ThreadInnermost<ReleaseBatch> {
     static constexpr size_t kCapacity = 128;
 
     explicit ReleaseBatch(IContext* batchOwner) noexcept : owner(batchOwner), liveCount(batchOwner) {}
@@ -146,8 +146,6 @@ struct ReleaseBatch {
     size_t count = 0;
     Property* records[kCapacity];
 };
-
-thread_local ReleaseBatch* t_batch = nullptr;
 
 void ReleaseInto(ReleaseBatch& batch, Property* const* records, size_t count) noexcept {
     for (size_t i = 0; i < count; ++i) {
@@ -168,14 +166,12 @@ void ReleaseInto(ReleaseBatch& batch, Property* const* records, size_t count) no
 
 void ReleaseProperties(Property* const* records, size_t count) noexcept {
     if (count == 0) return;
-    if (t_batch != nullptr) {
-        ReleaseInto(*t_batch, records, count);
+    if (ReleaseBatch* const batch = ReleaseBatch::Innermost()) {
+        ReleaseInto(*batch, records, count);
         return;
     }
     ReleaseBatch outermost(records[0]->owner);
-    t_batch = &outermost;
     ReleaseInto(outermost, records, count);
-    t_batch = nullptr;
     outermost.Flush();
 }
 

@@ -10,17 +10,12 @@
 namespace Lyra {
 namespace {
 
-thread_local int t_disposableSources = 0;
-
 bool CanTakeOver(const std::shared_ptr<IContext>& context, const std::shared_ptr<IInteractionObject>& object) {
-    return t_disposableSources > 0 && object.use_count() == 1 &&
+    return DisposableSourceScope::Innermost() != nullptr && object.use_count() == 1 &&
            object->GetType() == LY_INTERACTIONOBJECTTYPE_PROPERTYBAG && object->GetContext() == context;
 }
 
 }  // namespace
-
-DisposableSourceScope::DisposableSourceScope() { ++t_disposableSources; }
-DisposableSourceScope::~DisposableSourceScope() { --t_disposableSources; }
 
 void CopyPropertyValue(const std::shared_ptr<IContext>& context, Property& target, const Property& source) {
     if (source.valueType != LY_PROPERTYVALUETYPE_OBJECT) {

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "environment/thread_innermost.h"
 #include "lyra/client.hpp"
 
 namespace Lyra {
@@ -24,12 +25,9 @@ void CopyProperties(const IInteractionObject& source, IInteractionObject& destin
 // right after (a message that has just been read): a nested property bag
 // of the same context that nothing but its source property holds is then
 // taken over as it is, which no one can tell from a copy.
-class DisposableSourceScope {
+class DisposableSourceScope : public ThreadInnermost<DisposableSourceScope> {
 public:
-    DisposableSourceScope();
-    ~DisposableSourceScope();
-    DisposableSourceScope(const DisposableSourceScope&) = delete;
-    DisposableSourceScope& operator=(const DisposableSourceScope&) = delete;
+    DisposableSourceScope() noexcept = default;
 };
 
 }  // namespace Lyra

@@ -7,22 +7,18 @@
 #include "environment/environment.h"
 #include "environment/event.h"
 #include "environment/thread.h"
+#include "environment/thread_innermost.h"
 #include "platform/platform.h"
 #include "transport/server_incompatibility_exception.h"
 
 namespace Lyra {
 namespace {
 
-// How many notifications this thread is delivering right now. A stop made
-// from inside one must not wait for the others: they queue behind it.
-thread_local int t_runningDeliveries = 0;
+// While a notification is delivered on this thread. A stop made from
+// inside one must not wait for the others: they queue behind it.
+struct DeliveryScope : ThreadInnermost<DeliveryScope> {};
 
-struct DeliveryScope {
-    DeliveryScope() noexcept { ++t_runningDeliveries; }
-    ~DeliveryScope() { --t_runningDeliveries; }
-    DeliveryScope(const DeliveryScope&) = delete;
-    DeliveryScope& operator=(const DeliveryScope&) = delete;
-};
+bool DeliveringOnThisThread() noexcept { return DeliveryScope::Innermost() != nullptr; }
 
 constexpr uint32_t kDeliveryPollMs = 5;
 
@@ -163,7 +159,7 @@ void TransportLayer::StopRunning() {
         // Inside a delivery the changes queued behind it still need the
         // dispatcher, and it may be its own worker; the next stop from
         // elsewhere ends it.
-        if (t_runningDeliveries == 0) StopStateDispatcher();
+        if (!DeliveringOnThisThread()) StopStateDispatcher();
     } catch (const std::runtime_error& error) {
         Log(LY_LOGLEVEL_ERROR, error.what());
         return;
@@ -326,7 +322,7 @@ void TransportLayer::StopStateDispatcher() {
     }
     if (!dispatcher) return;
     // A delivery cannot wait for the ones queued behind it.
-    const bool delivered = t_runningDeliveries > 0 || WaitForDeliveries();
+    const bool delivered = DeliveringOnThisThread() || WaitForDeliveries();
     // Hands every change still queued to the scheduler; the direct-call
     // model delivers them before the worker ends, any other once the
     // application runs the jobs.
@@ -354,7 +350,7 @@ void TransportLayer::JoinConnectionThreads(bool stoppedHere) {
         } else if (last) {
             threads.push_back(std::move(last));
         }
-        if (t_runningDeliveries > 0) unjoinedThreads_ = std::exchange(threads, {});
+        if (DeliveringOnThisThread()) unjoinedThreads_ = std::exchange(threads, {});
     }
     threads.push_back(std::move(stopped));
     const std::shared_ptr<Thread> current = Thread::GetCurrentThread();

@@ -1,21 +1,15 @@
 #include "context/dispatch/call_gate.h"
 
 namespace Lyra {
-namespace {
-thread_local const CallGate::Call* innermostCall = nullptr;
-}  // namespace
 
-CallGate::Call::Call(CallGate& gate) : gate_(gate), outer_(innermostCall) {
+CallGate::Call::Call(CallGate& gate) : gate_(gate) {
     std::lock_guard lock(gate_.mutex_);
     admitted_ = !gate_.closed_;
-    if (!admitted_) return;
-    ++gate_.running_;
-    innermostCall = this;
+    if (admitted_) ++gate_.running_;
 }
 
 CallGate::Call::~Call() {
     if (!admitted_) return;
-    innermostCall = outer_;
     std::lock_guard lock(gate_.mutex_);
     --gate_.running_;
     gate_.callEnded_.notify_all();
@@ -34,8 +28,8 @@ void CallGate::WaitForCalls() {
 
 int CallGate::CallsOnThisThread() const {
     int count = 0;
-    for (const Call* call = innermostCall; call != nullptr; call = call->outer_) {
-        if (&call->gate_ == this) ++count;
+    for (const Call* call = Call::Innermost(); call != nullptr; call = call->Outer()) {
+        if (call->admitted_ && &call->gate_ == this) ++count;
     }
     return count;
 }

@@ -6,18 +6,20 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "environment/thread_innermost.h"
+
 namespace Lyra {
 
 class CallGate {
 public:
     // One call through the gate, for as long as it lives; it is admitted
     // only while the gate is open.
-    class Call {
+    // The calls on a thread enclose each other, so a wait can tell its
+    // own thread's calls apart without allocating.
+    class Call : public ThreadInnermost<Call> {
     public:
         explicit Call(CallGate& gate);
         ~Call();
-        Call(const Call&) = delete;
-        Call& operator=(const Call&) = delete;
 
         explicit operator bool() const noexcept { return admitted_; }
 
@@ -26,9 +28,6 @@ public:
 
         CallGate& gate_;
         bool admitted_;
-        // The calls running on this thread, innermost first, so a wait can
-        // tell its own thread's calls apart without allocating.
-        const Call* outer_;
     };
 
     // Admits no new call from now on.

@@ -16,6 +16,7 @@
 #include "context/dispatch/work_item_store.h"
 #include "environment/event.h"
 #include "environment/thread.h"
+#include "environment/thread_innermost.h"
 #include "environment/thread_spin.h"
 #include "platform/platform.h"
 
@@ -69,7 +70,8 @@ public:
             std::unique_lock lock(state_->postLock);
             if (state_->running.exchange(0) == 0) return;
         }
-        if (workerState_ == state_.get()) {
+        if (const WorkerScope* const worker = WorkerScope::Innermost();
+            worker != nullptr && worker->state == state_.get()) {
             DispatchPending(*state_);
             state_->finished = true;
             return;
@@ -106,8 +108,14 @@ private:
         std::deque<T> taken;
     };
 
+    // Around the worker's run: a stop on it cannot join it.
+    struct WorkerScope : ThreadInnermost<WorkerScope> {
+        explicit WorkerScope(const State* runState) noexcept : state(runState) {}
+        const State* const state;
+    };
+
     static void Run(State& state, const std::string& name) {
-        workerState_ = &state;
+        const WorkerScope worker(&state);
         SetThreadName(Platform::CurrentThreadId(), name);
         while (!state.finished) {
             // Read before the drain: every post accepted before the stop is
@@ -184,8 +192,6 @@ private:
             // A failing handler must not end the worker.
         }
     }
-
-    static inline thread_local const State* workerState_ = nullptr;
 
     std::shared_ptr<State> state_;
     std::shared_ptr<Thread> worker_;

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "context/dispatch/call_gate.h"
 #include "context/dispatch/callback_registry.h"
 #include "environment/event.h"
 #include "environment/thread_hooks.h"
@@ -200,6 +201,18 @@ TEST(CallbackRegistry, HandlerRemovingItselfWaitsOnlyForOtherThreadsCalls) {
     otherCall.join();
     selfRemoval.join();
     EXPECT_EQ(registry.Find(ticket), nullptr);
+}
+
+// A call that the closed gate refuses, nested in one it admitted, is no
+// call of the thread's own: the wait counts the admitted one only.
+TEST(CallGate, AWaitInsideItsOwnCallCountsNoRefusedCall) {
+    CallGate gate;
+    const CallGate::Call admitted(gate);
+    ASSERT_TRUE(admitted);
+    gate.Close();
+    const CallGate::Call refused(gate);
+    EXPECT_FALSE(refused);
+    gate.WaitForCalls();
 }
 
 TEST(CallbackRegistry, RunningCallMayUseTheRegistryWhileItsRemovalWaits) {
