@@ -90,8 +90,19 @@ private:
         bool ended = false;
     };
     using Registry = MessageHandlerRegistry;
+    using MessageDispatcher = SchedulingDispatcher<ReceivedPtr>;
+    // What routing reads of a received message's header, read once: the
+    // deserialization worker, which every received frame passes, looked the
+    // same few properties up half a dozen times a message.
+    struct Routing {
+        std::shared_ptr<MessageHeader> header;
+        LY_MESSAGETYPE messageType = LY_MESSAGETYPE_EVENT;
+        MessageDispatcher* dispatcher = nullptr;
+    };
 
     static int GetSerialNumber(const ReceivedPtr& received);
+    // The header's "SerialNumber", if it has one.
+    static Property* FindSerialNumber(const MessageHeader& header);
 
     // Requests and responses.
     // The number of the connection that took the message, 0 when none did.
@@ -110,7 +121,8 @@ private:
     void FailRequestsOfReplacedConnections(ConnectionNumber current);
     // Completes a waited request with its response at once; false for the
     // response of any other request.
-    bool CompleteWaitedRequest(const ReceivedMessage& received);
+    bool CompleteWaitedRequest(const ReceivedMessage& received, LY_MESSAGETYPE messageType,
+                               const MessageHeader& header);
     // Bounded; the calling thread runs the application's queued jobs
     // meanwhile when it may.
     void WaitForCompletions();
@@ -126,19 +138,23 @@ private:
     void RestartOrderedStores();
     // True for the messages whose content is built ahead of their turn:
     // those of the ordered dispatcher other than responses.
+    bool BuildsContentAhead(LY_MESSAGETYPE messageType, const MessageDispatcher& dispatcher) const;
     bool BuildsContentAhead(const MessageHeader& header);
+    // Throws what reading the header throws; notes the message's serial
+    // number when it is an integer.
+    Routing ReadRouting(ReceivedMessage& received);
     // readContent is the content read with the message, if any.
-    void PrepareContent(ReceivedMessage& received, std::shared_ptr<AsyncData> readContent);
+    void PrepareContent(ReceivedMessage& received, std::shared_ptr<AsyncData> readContent, const Routing& routing);
     // The dispatcher that took the message; none once it has stopped.
-    SchedulingDispatcher<ReceivedPtr>* RouteMessage(const ReceivedPtr& received);
+    MessageDispatcher* RouteMessage(const ReceivedPtr& received, const Routing& routing);
     // A response that the default dispatcher holds is delivered whatever
     // comes: its request waits for the reader no more, and no longer fails
     // with its connection.
-    void NoteResponseArrived(const MessageHeader& header);
+    void NoteResponseArrived(const Routing& routing);
     // A message made here, such as the response that fails a request.
     void RouteLocalMessage(std::shared_ptr<Message> message);
     void HandleWithoutDispatchers(const ReceivedPtr& received);
-    SchedulingDispatcher<ReceivedPtr>& SelectDispatcher(const MessageHeader& header);
+    MessageDispatcher& SelectDispatcher(int messageType, bool hasSerialNumber);
     void HandleMessage(const ReceivedPtr& received);
     std::shared_ptr<AsyncData> BuildContent(LY_MESSAGETYPE messageType,
                                             const std::shared_ptr<IInteractionObject>& body);

@@ -6,6 +6,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "environment/thread_innermost.h"
@@ -21,12 +22,6 @@ namespace Lyra {
 namespace {
 
 int MessageTypeOf(const MessageHeader& header) { return header.messageType->GetIntegerValue(); }
-
-bool HasSerialNumber(const MessageHeader& header) {
-    const auto metadata = header.GetMetadata();
-    Property* serial = nullptr;
-    return metadata && metadata->TryGetProperty(serial, "SerialNumber");
-}
 
 // The messages handled without dispatchers on this thread, queued behind
 // the one being handled.
@@ -57,9 +52,20 @@ struct InteractionLayer::ReceivedMessage final : ReleaseQueue::Item {
     // A waited request's response that completed it as it was received,
     // and keeps only its place in the order of the serial numbers.
     bool answered = false;
+    // Read with the routing, when the header holds an integer one.
+    std::optional<int> serialNumber;
 };
 
+Property* InteractionLayer::FindSerialNumber(const MessageHeader& header) {
+    const auto metadata = header.GetMetadata();
+    Property* serial = nullptr;
+    return metadata && metadata->TryGetProperty(serial, "SerialNumber") ? serial : nullptr;
+}
+
+// A serial number that is missing or not an integer is looked for again,
+// to fail as it always did.
 int InteractionLayer::GetSerialNumber(const ReceivedPtr& received) {
+    if (received->serialNumber) return *received->serialNumber;
     const auto metadata = received->message->GetHeader()->GetMetadata();
     Property* serial = nullptr;
     if (!metadata || !metadata->TryGetProperty(serial, "SerialNumber")) ThrowPropertyNotFound();
@@ -101,18 +107,23 @@ void InteractionLayer::OnStreamReceived(const ReceivedFrame& frame) {
                                                         [released = released_](ReceivedMessage* spent) {
                                                             released->Give(std::unique_ptr<ReleaseQueue::Item>(spent));
                                                         });
-        PrepareContent(*received, std::move(content));
-        if (CompleteWaitedRequest(*received)) {
+        // A header that cannot be read drops the message here, before its
+        // content would be looked at.
+        const Routing routing = ReadRouting(*received);
+        PrepareContent(*received, std::move(content), routing);
+        if (CompleteWaitedRequest(*received, routing.messageType, *routing.header)) {
             received->answered = true;
-            if (&SelectDispatcher(*received->message->GetHeader()) != orderedDispatcher_.get()) return;
+            if (routing.dispatcher != orderedDispatcher_.get()) return;
         }
         {
             // Under the lock, so that no message of an older connection enters
             // the stores between the check and the post.
             std::lock_guard lock(routingLock_);
-            if (!EnterConnection(frame.connection) || RouteMessage(received) != defaultDispatcher_.get()) return;
+            if (!EnterConnection(frame.connection) || RouteMessage(received, routing) != defaultDispatcher_.get()) {
+                return;
+            }
         }
-        NoteResponseArrived(*received->message->GetHeader());
+        NoteResponseArrived(routing);
     } catch (...) {
         logger_.LogCurrentException("Dropped a malformed message: ");
     }
@@ -134,25 +145,36 @@ void InteractionLayer::RestartOrderedStores() {
     singleStore_->Restart();
 }
 
+InteractionLayer::Routing InteractionLayer::ReadRouting(ReceivedMessage& received) {
+    Routing routing;
+    routing.header = received.message->GetHeader();
+    const int messageType = MessageTypeOf(*routing.header);
+    routing.messageType = static_cast<LY_MESSAGETYPE>(messageType);
+    const Property* serial = FindSerialNumber(*routing.header);
+    if (serial != nullptr && serial->valueType == LY_PROPERTYVALUETYPE_INTEGER) {
+        received.serialNumber = serial->ReadIntegerUnchecked();
+    }
+    routing.dispatcher = &SelectDispatcher(messageType, serial != nullptr);
+    return routing;
+}
+
 // A response names its request whatever its serial number says, so one
 // that the ordered store refuses still completes its request.
-SchedulingDispatcher<InteractionLayer::ReceivedPtr>* InteractionLayer::RouteMessage(const ReceivedPtr& received) {
-    SchedulingDispatcher<ReceivedPtr>& dispatcher = SelectDispatcher(*received->message->GetHeader());
+InteractionLayer::MessageDispatcher* InteractionLayer::RouteMessage(const ReceivedPtr& received,
+                                                                    const Routing& routing) {
+    MessageDispatcher& dispatcher = *routing.dispatcher;
     try {
         return dispatcher.IsRunning() && dispatcher.Post(received) ? &dispatcher : nullptr;
     } catch (...) {
-        if (&dispatcher == defaultDispatcher_.get() ||
-            MessageTypeOf(*received->message->GetHeader()) != LY_MESSAGETYPE_RESPONSE) {
-            throw;
-        }
+        if (&dispatcher == defaultDispatcher_.get() || routing.messageType != LY_MESSAGETYPE_RESPONSE) throw;
         return defaultDispatcher_->IsRunning() && defaultDispatcher_->Post(received) ? defaultDispatcher_.get()
                                                                                      : nullptr;
     }
 }
 
-void InteractionLayer::NoteResponseArrived(const MessageHeader& header) {
-    if (MessageTypeOf(header) != LY_MESSAGETYPE_RESPONSE) return;
-    const auto metadata = header.GetMetadata();
+void InteractionLayer::NoteResponseArrived(const Routing& routing) {
+    if (routing.messageType != LY_MESSAGETYPE_RESPONSE) return;
+    const auto metadata = routing.header->GetMetadata();
     Property* requestId = nullptr;
     if (!metadata || !metadata->TryGetProperty(requestId, "RequestId") ||
         requestId->valueType != LY_PROPERTYVALUETYPE_INTEGER) {
@@ -168,7 +190,8 @@ void InteractionLayer::NoteResponseArrived(const MessageHeader& header) {
 // it would keep its command, and with it the context, for ever.
 void InteractionLayer::RouteLocalMessage(std::shared_ptr<Message> message) {
     const ReceivedPtr received = std::make_shared<const ReceivedMessage>(std::move(message), nullptr);
-    if (CompleteWaitedRequest(*received)) return;
+    const auto header = received->message->GetHeader();
+    if (CompleteWaitedRequest(*received, static_cast<LY_MESSAGETYPE>(MessageTypeOf(*header)), *header)) return;
     if (!defaultDispatcher_->Post(received)) HandleWithoutDispatchers(received);
 }
 
@@ -191,10 +214,10 @@ void InteractionLayer::HandleWithoutDispatchers(const ReceivedPtr& received) {
 
 // Runs where the response is received or made: the completion of a waited
 // request runs no application code, so no thread has to run a job for it.
-bool InteractionLayer::CompleteWaitedRequest(const ReceivedMessage& received) {
-    const auto header = received.message->GetHeader();
-    if (MessageTypeOf(*header) != LY_MESSAGETYPE_RESPONSE) return false;
-    const auto metadata = header->GetMetadata();
+bool InteractionLayer::CompleteWaitedRequest(const ReceivedMessage& received, LY_MESSAGETYPE messageType,
+                                             const MessageHeader& header) {
+    if (messageType != LY_MESSAGETYPE_RESPONSE) return false;
+    const auto metadata = header.GetMetadata();
     Property* requestId = nullptr;
     if (!metadata || !metadata->TryGetProperty(requestId, "RequestId") ||
         requestId->valueType != LY_PROPERTYVALUETYPE_INTEGER) {
@@ -211,27 +234,27 @@ bool InteractionLayer::CompleteWaitedRequest(const ReceivedMessage& received) {
         std::lock_guard lock(requestLock_);
         if (waitedRequests_.erase(id) == 0) return true;
     }
-    InvokeWithHandle(*asyncData, [&](const lyInteractionObject* handle) { DeliverResponse(*header, handle); });
+    InvokeWithHandle(*asyncData, [&](const lyInteractionObject* handle) { DeliverResponse(header, handle); });
     return true;
 }
 
-bool InteractionLayer::BuildsContentAhead(const MessageHeader& header) {
-    return MessageTypeOf(header) != LY_MESSAGETYPE_RESPONSE && &SelectDispatcher(header) == orderedDispatcher_.get();
+bool InteractionLayer::BuildsContentAhead(LY_MESSAGETYPE messageType, const MessageDispatcher& dispatcher) const {
+    return messageType != LY_MESSAGETYPE_RESPONSE && &dispatcher == orderedDispatcher_.get();
 }
 
-// A message whose header cannot be read is left as it is: routing reports
-// it. Content the reader made was asked for by the same rule, of the same
+bool InteractionLayer::BuildsContentAhead(const MessageHeader& header) {
+    const int messageType = MessageTypeOf(header);
+    return BuildsContentAhead(static_cast<LY_MESSAGETYPE>(messageType),
+                              SelectDispatcher(messageType, FindSerialNumber(header) != nullptr));
+}
+
+// Content the reader made was asked for by the same rule, of the same
 // header; content it could not make is built as HandleMessage would build
 // it.
-void InteractionLayer::PrepareContent(ReceivedMessage& received, std::shared_ptr<AsyncData> readContent) {
-    LY_MESSAGETYPE messageType = LY_MESSAGETYPE_EVENT;
-    try {
-        const auto header = received.message->GetHeader();
-        messageType = static_cast<LY_MESSAGETYPE>(MessageTypeOf(*header));
-        if (readContent == nullptr && !BuildsContentAhead(*header)) return;
-    } catch (...) {
-        return;
-    }
+void InteractionLayer::PrepareContent(ReceivedMessage& received, std::shared_ptr<AsyncData> readContent,
+                                      const Routing& routing) {
+    const LY_MESSAGETYPE messageType = routing.messageType;
+    if (readContent == nullptr && !BuildsContentAhead(messageType, *routing.dispatcher)) return;
     if (readContent != nullptr) {
         received.content = std::move(readContent);
     } else {
@@ -245,9 +268,9 @@ void InteractionLayer::PrepareContent(ReceivedMessage& received, std::shared_ptr
     received.contentBuilt = true;
 }
 
-SchedulingDispatcher<InteractionLayer::ReceivedPtr>& InteractionLayer::SelectDispatcher(const MessageHeader& header) {
-    if (MessageTypeOf(header) == LY_MESSAGETYPE_QUERY) return *singleDispatcher_;
-    if (HasSerialNumber(header)) return *orderedDispatcher_;
+InteractionLayer::MessageDispatcher& InteractionLayer::SelectDispatcher(int messageType, bool hasSerialNumber) {
+    if (messageType == LY_MESSAGETYPE_QUERY) return *singleDispatcher_;
+    if (hasSerialNumber) return *orderedDispatcher_;
     return *defaultDispatcher_;
 }
 

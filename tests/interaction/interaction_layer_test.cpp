@@ -343,6 +343,29 @@ TEST_F(InteractionLayerTest, MalformedFramesAreLoggedAndDropped) {
     EXPECT_TRUE(logged);
 }
 
+// A serial number of the wrong kind, or a query without one, drops the
+// message with what was wrong and the stream goes on; a response names its
+// request whatever its serial number says, so it still completes it.
+TEST_F(InteractionLayerTest, MessagesWithAFaultySerialNumberAreDroppedWithTheirFault) {
+    layer_->RegisterMessageHandler(LY_MESSAGETYPE_EVENT, nullptr, deliveries_.Recorder("Tag"), false);
+    layer_->RegisterMessageHandler(LY_MESSAGETYPE_QUERY, QueryOptions(*context_, "42"), deliveries_.Recorder("Tag"),
+                                   false);
+    transport_->ChangeState(LY_CONNECTIONSTATE_CONNECTED);
+    layer_->SendRequest(LY_REQUESTTYPE_COMMAND, Integers({}), deliveries_.Recorder("Result"));
+    const int id = SentMessages().back().requestId;
+    const auto textSerial = [&](std::shared_ptr<PropertyBag> metadata) {
+        SetStringProperty(*metadata, "SerialNumber", "1");
+        return metadata;
+    };
+    Receive(LY_MESSAGETYPE_EVENT, textSerial(Integers({})), Integers({{"Tag", 3}}));
+    Receive(LY_MESSAGETYPE_QUERY, Integers({}), Integers({{"Tag", 4}}));
+    Receive(LY_MESSAGETYPE_RESPONSE, textSerial(Integers({{"RequestId", id}})), Integers({{"Result", 5}}));
+    ReceiveEvent(1, 6);
+    EXPECT_THAT(AllDelivered(), ::testing::UnorderedElementsAre(5, 6));
+    EXPECT_EQ(environment_.log.CountContaining("Dropped a malformed message: Invalid property type"), 1);
+    EXPECT_EQ(environment_.log.CountContaining("Dropped a malformed message: Property not found"), 1);
+}
+
 // Failures that the application does not hear of are logged: a send that
 // breaks (its request completes with 28), a registration that cannot be
 // made at a connection (the ones after it still go out).
