@@ -87,8 +87,11 @@ void NamedPipe::RunReader() {
     try {
         StartPublishers(PublisherCountFor(std::thread::hardware_concurrency()));
         bool more = true;
+        // Kept from read to read: at a gaze stream's rate each read brings
+        // one frame, and a list made anew for it cost an allocation a frame.
+        std::vector<FramePayload> frames;
         while (more && handle_.load() != 0) {
-            std::vector<FramePayload> frames;
+            frames.clear();
             // The time the reader waits for bytes is the time the pipe has
             // nothing for its publishers.
             const auto waiting = std::chrono::steady_clock::now();
