@@ -2,6 +2,13 @@
 // come back in the order they were given back, so a released record is
 // reused as late as possible and a handle kept from its last owner stays
 // refused for long.
+//
+// A ring under a spin lock rather than a lock-free queue: a take from the
+// ring is 35 instructions where moodycamel::ConcurrentQueue's is 123 (it
+// looks for the fullest of the threads' sub-queues first), and building a
+// snapshot of 1000 interactors, which takes a record for every property it
+// makes, costs 6 % more instructions and 12 % more time with the queue
+// (docs/design.md).
 #pragma once
 
 #include <atomic>
