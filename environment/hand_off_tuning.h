@@ -14,7 +14,7 @@
 // - a woken worker's free lock           the wake-up is notified under the
 //   (event.h: Event::SetOwned)           event's lock, as Event::Set does
 // - let go on the maker                  what is given is let go at once,
-//   (context/dispatch/release_queue.h)   on the giver
+//   (release_queue.h)                    on the giver
 // - the warm publisher (transport/       the reader wakes the publisher that
 //   named_pipe.cpp: the idle stack)      has slept longest
 #pragma once

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <new>
 
+#include "environment/memory_policy.h"
 #include "environment/thread_innermost.h"
 
 namespace Lyra {
@@ -60,7 +61,7 @@ public:
 
     private:
         friend class SlabBlocks;
-        static constexpr uint32_t kKept = 16;
+        static constexpr uint32_t kKept = kSlabBlocksKeptPerClass;
 
         void* kept_[kCachedClasses][kKept];
         uint32_t counts_[kCachedClasses] = {};

@@ -14,10 +14,10 @@
 
 #include "context/dispatch/callback_registry.h"
 #include "context/dispatch/ordered_queue_work_item_store.h"
-#include "context/dispatch/release_queue.h"
 #include "context/dispatch/scheduling_dispatcher.h"
 #include "context/dispatch/single_item_store.h"
 #include "environment/component_logger.h"
+#include "environment/release_queue.h"
 #include "environment/thread_innermost.h"
 #include "interaction/interaction_owner.h"
 #include "lyra/client.hpp"

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "environment/memory_policy.h"
 #include "environment/thread_innermost.h"
 
 namespace Lyra {
@@ -28,8 +29,8 @@ public:
     void Made(std::atomic<int32_t>& count) noexcept {
         count_ = &count;
         if (counted_ == 0) {
-            count.fetch_add(kCountedAhead);
-            counted_ = kCountedAhead;
+            count.fetch_add(kLiveObjectsCountedAhead);
+            counted_ = kLiveObjectsCountedAhead;
         }
         --counted_;
     }
@@ -46,9 +47,6 @@ public:
     }
 
 private:
-    // About the objects of one received event.
-    static constexpr int32_t kCountedAhead = 8;
-
     const IContext* const context_;
     std::atomic<int32_t>* count_ = nullptr;
     // Counted in the context's count and not alive.

@@ -5,6 +5,7 @@
 
 #include "api/common/exceptions.h"
 #include "api/common/size_protocol.h"
+#include "environment/memory_policy.h"
 #include "environment/thread_innermost.h"
 #include "objects/literal_names.h"
 #include "objects/live_count_batch.h"
@@ -110,13 +111,13 @@ void ReleaseProperty(Property* property) noexcept { ReleaseProperties(&property,
 
 namespace {
 
-void GiveBackOrDelete(Property* const* records, size_t count) noexcept {
+// Each run of records of one owner in one give-back.
+void GiveBackToOwners(Property* const* records, size_t count) noexcept {
     for (size_t first = 0; first < count;) {
         IContext* owner = records[first]->owner;
         size_t end = first + 1;
         while (end < count && records[end]->owner == owner) ++end;
-        const size_t queued = owner->GetPropertyPool()->GiveBack(records + first, end - first);
-        for (size_t i = first + queued; i < end; ++i) DeleteRecord(records[i]);
+        owner->GetPropertyPool()->GiveBackOrDelete(records + first, end - first);
         first = end;
     }
 }
@@ -129,22 +130,20 @@ void GiveBackOrDelete(Property* const* records, size_t count) noexcept {
 // is sure to be. The objects of that owner that end meanwhile leave its
 // live count together.
 struct ReleaseBatch : ThreadInnermost<ReleaseBatch> {
-    static constexpr size_t kCapacity = 128;
-
     explicit ReleaseBatch(IContext* batchOwner) noexcept : owner(batchOwner), liveCount(batchOwner) {}
     void Add(Property* property) noexcept {
-        if (count == kCapacity) Flush();
+        if (count == kReleasedRecordsBatch) Flush();
         records[count++] = property;
     }
     void Flush() noexcept {
-        GiveBackOrDelete(records, count);
+        GiveBackToOwners(records, count);
         count = 0;
     }
 
     IContext* const owner;
     LiveCountBatch liveCount;
     size_t count = 0;
-    Property* records[kCapacity];
+    Property* records[kReleasedRecordsBatch];
 };
 
 void ReleaseInto(ReleaseBatch& batch, Property* const* records, size_t count) noexcept {
@@ -157,7 +156,7 @@ void ReleaseInto(ReleaseBatch& batch, Property* const* records, size_t count) no
         if (records[i]->owner == batch.owner) {
             batch.Add(records[i]);
         } else {
-            GiveBackOrDelete(records + i, 1);
+            GiveBackToOwners(records + i, 1);
         }
     }
 }

@@ -55,4 +55,8 @@ size_t PropertyPool::GiveBack(Property* const* records, size_t count) noexcept {
     return queued;
 }
 
+void PropertyPool::GiveBackOrDelete(Property* const* records, size_t count) noexcept {
+    for (size_t i = GiveBack(records, count); i < count; ++i) DeleteRecord(records[i]);
+}
+
 }  // namespace Lyra

@@ -15,13 +15,12 @@
 #include <cstddef>
 #include <memory>
 
+#include "environment/memory_policy.h"
 #include "environment/thread_spin.h"
 
 namespace Lyra {
 
 struct Property;
-
-inline constexpr int LY_PROPERTY_POOL_CAPACITY = 20000;
 
 class PropertyPool {
 public:
@@ -40,6 +39,8 @@ public:
     // Queues the first records of the array, as many as fit, under one lock;
     // the caller keeps the others. Returns how many were queued.
     size_t GiveBack(Property* const* records, size_t count) noexcept;
+    // Queues what fits, as GiveBack does, and deletes the others.
+    void GiveBackOrDelete(Property* const* records, size_t count) noexcept;
 
     int GetCount() const noexcept { return count_.load(std::memory_order_relaxed); }
     int GetCapacity() const noexcept { return capacity_; }

@@ -15,18 +15,14 @@ PropertyRecords* PropertyRecords::OfThread(const IContext* context) noexcept {
 }
 
 PropertyRecords::~PropertyRecords() {
-    if (next_ == count_) return;
-    PropertyPool* pool = context_->GetPropertyPool();
-    const size_t left = count_ - next_;
-    const size_t queued = pool->GiveBack(taken_ + next_, left);
-    for (size_t i = next_ + queued; i < count_; ++i) DeleteRecord(taken_[i]);
+    if (next_ != count_) context_->GetPropertyPool()->GiveBackOrDelete(taken_ + next_, count_ - next_);
 }
 
 Property* PropertyRecords::Allocate(LY_PROPERTYFLAGS flags) {
     if (next_ == count_) {
         next_ = 0;
         count_ = context_->GetPropertyPool()->Take(taken_, batch_);
-        batch_ = std::min(batch_ * 2, kLargestBatch);
+        batch_ = std::min(batch_ * 2, kLargestRecordBatch);
     }
     return PrepareRecord(next_ < count_ ? taken_[next_++] : nullptr, context_, flags);
 }

@@ -1,5 +1,5 @@
 // Records for the many properties that one reader makes, taken from the
-// context's pool a batch at a time rather than one lock per property. While
+// context's pool a batch at a time rather than one take per property. While
 // they are alive, every record their thread allocates for their context
 // comes from them: the built-in properties of the objects the reader makes
 // too, not only the properties it adds itself. The objects it makes are
@@ -8,6 +8,7 @@
 
 #include <cstddef>
 
+#include "environment/memory_policy.h"
 #include "environment/thread_innermost.h"
 #include "lyra/client.hpp"
 #include "objects/live_count_batch.h"
@@ -30,15 +31,11 @@ public:
     static PropertyRecords* OfThread(const IContext* context) noexcept;
 
 private:
-    // Batches grow from the first to the largest: a small message takes
-    // few records it does not use, a large one few locks.
-    static constexpr size_t kFirstBatch = 4;
-    static constexpr size_t kLargestBatch = 64;
-
     IContext* const context_;
     LiveCountBatch liveCount_;
-    Property* taken_[kLargestBatch] = {};
-    size_t batch_ = kFirstBatch;
+    // Batches grow from the first to the largest.
+    Property* taken_[kLargestRecordBatch] = {};
+    size_t batch_ = kFirstRecordBatch;
     size_t next_ = 0;
     size_t count_ = 0;
 };

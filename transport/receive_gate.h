@@ -22,7 +22,8 @@
 #include <optional>
 #include <vector>
 
-#include "context/dispatch/release_queue.h"
+#include "environment/memory_policy.h"
+#include "environment/release_queue.h"
 #include "objects/binary_stream.h"
 
 namespace Lyra {
@@ -85,10 +86,6 @@ private:
     // on it as it admits the next: freed on another thread, each would take
     // the lock of the reader's heap arena while the reader allocates.
     ReleaseQueue spent_{kSpentFramesHeld};
-    static constexpr size_t kSpentFramesHeld = 64;
-    // Larger frames are let go where they are spent, so the frames held for
-    // the reader stay small.
-    static constexpr size_t kLargestReturnedFrame = 4096;
 };
 
 }  // namespace Lyra

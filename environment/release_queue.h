@@ -6,7 +6,8 @@
 // (asleep, or gone for good), the giver lets go itself, so nothing waits
 // for a maker that is not coming. A queue with a bound holds no more than
 // that many: a giver that finds it full lets go itself, so a maker that
-// collects only while it makes holds little when it stops.
+// collects only while it makes holds little when it stops. What is let go
+// where is said in environment/memory_policy.h.
 #pragma once
 
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "context/dispatch/release_queue.h"
+#include "environment/release_queue.h"
 
 #include "environment/hand_off_tuning.h"
 

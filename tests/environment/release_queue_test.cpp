@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "context/dispatch/release_queue.h"
 #include "environment/hand_off_tuning.h"
+#include "environment/release_queue.h"
 
 namespace {
 

@@ -1,0 +1,59 @@
+// What the library keeps of the memory it is done with, where it keeps it
+// and how much: the one place of the memory policy, with every figure of
+// it. Whatever is not named here goes back to the heap where it is let go.
+//
+// - Slab blocks, the property records and interaction objects whose
+//   addresses are handles (environment/slab_blocks.h): a block let go goes
+//   to the shared stack of its size, never back to the heap. A library
+//   thread keeps up to kSlabBlocksKeptPerClass blocks of each small size of
+//   its own, and takes and gives back half of that at a time under the
+//   size's lock (SlabBlocks::ThreadCache, around its body); any other
+//   thread takes the lock once a block.
+// - What is let go on its maker's thread (environment/release_queue.h): a
+//   received message on the deserialization worker, which made it; a spent
+//   frame of up to kLargestReturnedFrame bytes on the pipe's reader, which
+//   holds up to kSpentFramesHeld of them. While the maker is away (asleep,
+//   or gone), whoever lets go of one last lets it go at once; so does
+//   everyone when the library is built without letting go on the maker
+//   (environment/hand_off_tuning.h).
+// - Property records (objects/property_pool.h): a context's pool keeps up
+//   to LY_PROPERTY_POOL_CAPACITY free records, shared by its threads; a
+//   record it has no room for is deleted, which gives its slab block back.
+//   A reader takes records a batch at a time, from kFirstRecordBatch
+//   doubling to kLargestRecordBatch, and gives back what it did not use as
+//   it ends (PropertyRecords, objects/property_records.h); an outermost
+//   release gives them back kReleasedRecordsBatch at a time (the release
+//   batch, objects/property.cpp).
+// - A context's count of live objects (objects/live_count_batch.h): the
+//   reader's records and the release batch count kLiveObjectsCountedAhead
+//   objects at a time, so that the count changes once per batch.
+//
+// The per-thread scopes among these are listed with the others in
+// environment/thread_innermost.h.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace Lyra {
+
+// Enough for the objects of a few messages in each size.
+inline constexpr uint32_t kSlabBlocksKeptPerClass = 16;
+
+// Larger frames go where they are spent, so that the frames held for the
+// reader stay small.
+inline constexpr size_t kSpentFramesHeld = 64;
+inline constexpr size_t kLargestReturnedFrame = 4096;
+
+inline constexpr int LY_PROPERTY_POOL_CAPACITY = 20000;
+
+// A small message takes few records it does not use, a large one few
+// takes from the pool.
+inline constexpr size_t kFirstRecordBatch = 4;
+inline constexpr size_t kLargestRecordBatch = 64;
+inline constexpr size_t kReleasedRecordsBatch = 128;
+
+// About the objects of one received event.
+inline constexpr int32_t kLiveObjectsCountedAhead = 8;
+
+}  // namespace Lyra
