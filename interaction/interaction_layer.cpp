@@ -97,6 +97,9 @@ ConnectionNumber InteractionLayer::SendNumberedMessage(LY_MESSAGETYPE messageTyp
     if (metadata) SetObjectProperty(*message->GetHeader(), "Metadata", metadata);
     if (body) SetObjectProperty(*message, "Body", body);
     BinaryStream stream;
+    // A large body written into a stream that grows as it goes is copied
+    // again at every growth, into pages that are new each time.
+    if (body) stream.buffer->reserve(LY_STREAM_INITIAL_CAPACITY + body->SerializedSizeHint());
     message->Serialize(stream);
     return transport_->SendNumbered(stream);
 }

@@ -22,6 +22,12 @@ public:
     // The object held by "Data", or an empty pointer when it holds none.
     std::shared_ptr<IInteractionObject> GetData() const { return data->GetObjectValueIfAny(); }
 
+    // The data's guess: the command's own fields are a few bytes.
+    size_t SerializedSizeHint() const override {
+        const auto object = GetData();
+        return object ? object->SerializedSizeHint() : 0;
+    }
+
     // Sends the command as a request through the context's interaction
     // layer, or through the one given; the completion runs later, once,
     // between the thread hooks, with the engine's response or with result

@@ -42,6 +42,9 @@ public:
     virtual bool TryGetProperty(Property*& property, const std::string& name) const = 0;
     // Writes the object's serialised form at the stream's position.
     virtual void Serialize(BinaryStream& stream) const = 0;
+    // About how many bytes Serialize writes, cheap to tell, for reserving a
+    // stream ahead of a large write: never exact, 0 where there is no guess.
+    virtual size_t SerializedSizeHint() const = 0;
     // The class's last step of a copy, after the properties are in place.
     virtual void CompleteCopyFrom(const std::shared_ptr<IInteractionObject>& source) = 0;
     // The handle, without adding a reference.

@@ -95,6 +95,7 @@ public:
     std::span<Property* const> PropertyList() const override { return properties_.View(); }
     bool TryGetProperty(Property*& property, const std::string& name) const override;
     void Serialize(BinaryStream& stream) const override { SerializeProperties(properties_.View(), stream); }
+    size_t SerializedSizeHint() const override { return 0; }
     void CompleteCopyFrom(const std::shared_ptr<IInteractionObject>&) override {}
     LY_HANDLE InternalGetHandle() const override;
 

@@ -70,6 +70,16 @@ void Snapshot::RemoveInteractor(const std::string& id) {
     if (const auto list = ListIn(*interactors)) list->RemoveProperty(id);
 }
 
+// What an interactor with rectangular bounds and two behaviors writes (about
+// 560 bytes), rounded up: a guess too large costs only address space, one
+// too small one more growth of the stream.
+constexpr size_t kBytesPerInteractorHint = 640;
+
+size_t Snapshot::SerializedSizeHint() const {
+    const auto list = interactors->GetObjectValueIfAny();
+    return list ? static_cast<size_t>(list->GetPropertyCount()) * kBytesPerInteractorHint : 0;
+}
+
 bool Snapshot::Commit(const AsyncData::AsyncDataHandler& completion) {
     try {
         SetTimestamp(CounterMilliseconds(Platform::PerformanceCounter(), Platform::PerformanceFrequency()));

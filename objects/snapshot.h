@@ -48,6 +48,9 @@ public:
     // the request could not be sent (the completion then gets 28).
     bool Commit(const AsyncData::AsyncDataHandler& completion);
 
+    // By the number of interactors, which make nearly all of a snapshot.
+    size_t SerializedSizeHint() const override;
+
     // A performance-counter reading in milliseconds, computed as the
     // engine compares timestamps: the frequency is scaled first.
     static double CounterMilliseconds(int64_t counter, int64_t frequency) noexcept {
