@@ -35,9 +35,10 @@ public:
     void WriteObject(std::span<Property* const> properties) {
         const DepthScope scope(*this);
         Word(static_cast<uint32_t>(properties.size()));
-        for (const Property* property : properties) {
-            WriteName(*property);
-            SerializePropertyValue(*property);
+        for (size_t index = 0; index < properties.size(); ++index) {
+            AskAhead(properties, index);
+            WriteName(*properties[index]);
+            SerializePropertyValue(*properties[index]);
         }
     }
 
@@ -57,6 +58,29 @@ private:
         ~DepthScope() { --writer_.depth_; }
         ObjectWriter& writer_;
     };
+
+    // The records and objects of a large snapshot lie apart and out of cache
+    // by the time it is written, and each nested object would be a miss of
+    // its own after the one before. A short list (an object's properties)
+    // asks for all the objects it holds before its first entry, so their
+    // misses overlap; a long one (the interactors) asks for the record after
+    // next and the next entry's object while this entry is written.
+    static void AskAhead(std::span<Property* const> properties, size_t index) noexcept {
+        if (properties.size() <= kShortList) {
+            if (index == 0) {
+                for (const Property* property : properties) AskForObject(*property);
+            }
+            return;
+        }
+        if (index + 2 < properties.size()) __builtin_prefetch(properties[index + 2]);
+        if (index + 1 < properties.size()) AskForObject(*properties[index + 1]);
+    }
+
+    static void AskForObject(const Property& property) noexcept {
+        if (property.valueType == LY_PROPERTYVALUETYPE_OBJECT) __builtin_prefetch(property.ReadObjectUnchecked().get());
+    }
+
+    static constexpr size_t kShortList = 16;
 
     void SerializePropertyValue(const Property& property) {
         switch (property.valueType) {
@@ -119,7 +143,10 @@ private:
     void WriteList(std::span<Property* const> elements) {
         const DepthScope scope(*this);
         Word(static_cast<uint32_t>(elements.size()));
-        for (const Property* element : elements) SerializePropertyValue(*element);
+        for (size_t index = 0; index < elements.size(); ++index) {
+            AskAhead(elements, index);
+            SerializePropertyValue(*elements[index]);
+        }
     }
 
     void TypedValueHeader(LY_PROPERTYVALUETYPE type) {
