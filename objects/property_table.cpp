@@ -59,8 +59,20 @@ int PropertyTable::Count() const {
 Property* PropertyTable::Create(IContext* context, const std::string& name, LY_PROPERTYFLAGS flags) {
     if (name.empty()) throw APIException("Invalid property name", LY_RESULT_INVALIDPROPERTYNAME);
     std::lock_guard lock(spinLock_);
-    if (Find(name) != nullptr) throw APIException("Duplicate property", LY_RESULT_DUPLICATEPROPERTY);
-    return AddNamed(context, name, flags);
+    // With an index, the one probe that finds no such name also finds the
+    // slot where the new property goes.
+    size_t freeSlot = kNoSlot;
+    bool taken = false;
+    if (indexSize_ != 0) {
+        freeSlot = SlotOf(name.c_str());
+        taken = index_[freeSlot] != nullptr;
+    } else {
+        taken = Find(name) != nullptr;
+    }
+    if (taken) throw APIException("Duplicate property", LY_RESULT_DUPLICATEPROPERTY);
+    Property* record = Named(AllocateProperty(context, flags), name);
+    Add(record, freeSlot);
+    return record;
 }
 
 // The removed record goes back after the lock: its value may be an object
@@ -86,6 +98,11 @@ Property* PropertyTable::AddNamed(IContext* context, const std::string& name, LY
 }
 
 Property* PropertyTable::AddNamed(Property* record, const std::string& name) {
+    Add(Named(record, name));
+    return record;
+}
+
+Property* PropertyTable::Named(Property* record, const std::string& name) {
     record->literalIndex = LY_NO_LITERAL_INDEX;
     try {
         if (const char* lasting = LastingNameOf(name)) {
@@ -97,7 +114,6 @@ Property* PropertyTable::AddNamed(Property* record, const std::string& name) {
         ReleaseProperty(record);
         throw;
     }
-    Add(record);
     return record;
 }
 
@@ -121,7 +137,7 @@ Property* PropertyTable::AddInObject(Property& record, IContext* context, int32_
 // Listed first, so the record is owned (and released with the object) even
 // if indexing it fails; a record that cannot be listed goes back at once. A
 // name already indexed keeps its first property.
-void PropertyTable::Add(Property* property) {
+void PropertyTable::Add(Property* property, size_t freeSlot) {
     try {
         list_.Append(property);
     } catch (...) {
@@ -131,6 +147,8 @@ void PropertyTable::Add(Property* property) {
     if (list_.size() < kIndexedFrom) return;
     if (list_.size() * 2 > indexSize_) {
         RebuildIndex();
+    } else if (freeSlot != kNoSlot) {
+        index_[freeSlot] = property;
     } else {
         IndexFirstOfName(property);
     }

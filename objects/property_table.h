@@ -59,7 +59,13 @@ private:
     // Lists up to this long are scanned.
     static constexpr size_t kIndexedFrom = 16;
 
-    void Add(Property* property);
+    static constexpr size_t kNoSlot = SIZE_MAX;
+
+    // `freeSlot`, when known, is the empty slot of the index where the
+    // property's name would go, found under the lock held since.
+    void Add(Property* property, size_t freeSlot = kNoSlot);
+    // The record with the name as its own; released when that fails.
+    Property* Named(Property* record, const std::string& name);
     // Slot of the name's entry, or of the empty slot where it would go.
     size_t SlotOf(const char* name) const noexcept;
     void IndexFirstOfName(Property* property) noexcept;

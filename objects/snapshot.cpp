@@ -49,12 +49,23 @@ int Snapshot::GetWindowIdCount() const { return ListCount(*windowIds); }
 std::string Snapshot::GetWindowId(int index) const { return WindowIdAt(*windowIds, index); }
 
 // The interactor is made before it is stored: a failure to store it (an
-// empty id is no property name) only drops the new object.
+// empty id is no property name, a taken one is a duplicate) only drops the
+// new object. The list's own check for a taken name stands for the
+// snapshot's, so the id is looked up once; an entry of that name that holds
+// an interactor makes it a duplicate interactor.
 std::shared_ptr<Interactor> Snapshot::CreateInteractor(const std::string& id, const std::string& parentId,
                                                        const std::string& windowId) {
-    if (FindInteractor(id) != nullptr) throw APIException("Duplicate interactor", LY_RESULT_DUPLICATEINTERACTOR);
     std::shared_ptr<Interactor> interactor = Interactor::Create(GetContext(), id, parentId, windowId);
-    ListForAdding(*interactors)->CreateProperty(id, LY_PROPERTYFLAG_NONE)->SetObjectValue(interactor);
+    Property* entry = nullptr;
+    try {
+        entry = ListForAdding(*interactors)->CreateProperty(id, LY_PROPERTYFLAG_NONE);
+    } catch (const APIException& error) {
+        if (error.GetResult() == LY_RESULT_DUPLICATEPROPERTY && FindInteractor(id) != nullptr) {
+            throw APIException("Duplicate interactor", LY_RESULT_DUPLICATEINTERACTOR);
+        }
+        throw;
+    }
+    entry->SetObjectValue(interactor);
     return interactor;
 }
 

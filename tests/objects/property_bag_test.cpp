@@ -164,6 +164,24 @@ TEST_F(PropertyBagTest, FindsEveryNameAndTheFirstOfDuplicatesAtAnyLength) {
     }
 }
 
+// A checked creation into a long list finds the free place in the index with
+// the same probe that looks for the name: every length around the index's
+// start and growths must still refuse each name taken and find each made.
+TEST_F(PropertyBagTest, CreatingRefusesEveryTakenNameAndFindsEveryMadeOneAtAnyLength) {
+    for (const int count : {15, 16, 17, 32, 33, 200}) {
+        SCOPED_TRACE(count);
+        const auto bag = Bag();
+        std::vector<Property*> made;
+        for (int i = 0; i < count; ++i) made.push_back(bag->CreateProperty("p" + std::to_string(i), {}));
+        for (int i = 0; i < count; ++i) {
+            EXPECT_EQ(ResultOf([&] { bag->CreateProperty("p" + std::to_string(i), {}); }), LY_RESULT_DUPLICATEPROPERTY)
+                << i;
+            EXPECT_EQ(Find(*bag, "p" + std::to_string(i)), made[i]) << i;
+        }
+        EXPECT_EQ(bag->GetPropertyCount(), count);
+    }
+}
+
 TEST_F(PropertyBagTest, NamedPropertyOperations) {
     const auto bag = Bag();
     EXPECT_EQ(ResultOf([&] { Lyra::GetStringProperty(*bag, "Name"); }), LY_RESULT_NOTFOUND);

@@ -200,6 +200,24 @@ TEST_F(InteractionClassesTest, MaskHoldsItsBytesRowAfterRow) {
 
 // The engine finds every interactor by its own "Id": the lists go out as
 // lists of values, without the keys.
+// The list's own check for a taken name stands for the snapshot's, whether
+// the list is short and scanned or long and indexed.
+TEST_F(InteractionClassesTest, SnapshotRefusesATakenIdAtAnyLength) {
+    for (const int count : {2, 40}) {
+        SCOPED_TRACE(count);
+        const auto snapshot = Snapshot::Create(context);
+        for (int i = 0; i < count; ++i) snapshot->CreateInteractor("i" + std::to_string(i), "p", "w");
+        EXPECT_EQ(ResultOf([&] { snapshot->CreateInteractor("i1", "q", "v"); }), LY_RESULT_DUPLICATEINTERACTOR);
+        EXPECT_EQ(snapshot->FindInteractor("i1")->GetParentId(), "p");
+        // An entry of that name that holds no interactor is a taken property name.
+        Lyra::Property* list = nullptr;
+        ASSERT_TRUE(snapshot->TryGetProperty(list, "Interactors"));
+        list->GetObjectValue()->CreateProperty("plain", LY_PROPERTYFLAG_NONE)->SetIntegerValue(1);
+        EXPECT_EQ(ResultOf([&] { snapshot->CreateInteractor("plain", "q", "v"); }), LY_RESULT_DUPLICATEPROPERTY);
+        EXPECT_EQ(list->GetObjectValue()->GetPropertyCount(), count + 1);
+    }
+}
+
 TEST_F(InteractionClassesTest, SnapshotIsWrittenWithItsListsAsValues) {
     const auto snapshot = Snapshot::Create(context);
     snapshot->CreateBounds(LY_BOUNDSTYPE_NONE);
