@@ -28,6 +28,9 @@ public:
     virtual bool Read(void* buffer, uint32_t size, uint32_t* bytesRead) = 0;
     // Concurrent writers take turns, so frames never interleave.
     virtual bool Write(const void* data, uint32_t size) = 0;
+    // Two pieces, head first, as one write. Joined into one buffer for
+    // Write unless the backend sends them as they are.
+    virtual bool WriteInTwo(const void* head, uint32_t headSize, const void* body, uint32_t bodySize);
     // Releases every call inside Read or Write and fails every later one
     // with 995. The OS object stays until the last user is gone.
     virtual void Cancel() = 0;

@@ -146,6 +146,11 @@ bool ReadPipe(PipeHandle pipe, void* buffer, uint32_t size, uint32_t* bytesRead)
 // a signal when the peer is gone. Errors: 109 the peer closed, 995 after a
 // cancel, 6 not an open handle, 5 a read end.
 bool WritePipe(PipeHandle pipe, const void* data, uint32_t size);
+// The same for a frame in two pieces, head first (its header, then its
+// payload), so that a large payload needs no copy behind a header; where
+// the backend takes a frame only in one buffer, the pieces are joined
+// first. 31 when together they do not fit a u32 size.
+bool WritePipe(PipeHandle pipe, const void* head, uint32_t headSize, const void* body, uint32_t bodySize);
 
 // CancelIoEx(pipe, NULL): a ReadPipe or WritePipe blocked on another thread
 // returns false with 995. Callers close the handle right after; they rely

@@ -37,12 +37,16 @@ bool NamedPipe::OpenHandle() {
     return true;
 }
 
+// The payload goes out behind its header as it is: copying a large one
+// into a frame of its own cost as much again, in pages new each time.
 bool NamedPipe::Write(const BinaryStream& payload) {
-    const std::vector<uint8_t> frame = BuildFrame(*payload.buffer);
+    const std::vector<unsigned char>& bytes = *payload.buffer;
+    const auto header = FrameHeader(bytes.size());
     std::lock_guard lock(writeLock_);
     const uint64_t handle = handle_.load();
     if (handle == 0) return false;
-    return Platform::WritePipe(AsHandle(handle), frame.data(), static_cast<uint32_t>(frame.size()));
+    return Platform::WritePipe(AsHandle(handle), header.data(), static_cast<uint32_t>(header.size()), bytes.data(),
+                               static_cast<uint32_t>(bytes.size()));
 }
 
 void NamedPipe::Close() {

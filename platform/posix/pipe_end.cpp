@@ -35,10 +35,12 @@ public:
         }
     }
 
-    bool Write(const void* data, uint32_t size) override {
+    bool Write(const void* data, uint32_t size) override { return WriteInTwo(nullptr, 0, data, size); }
+
+    bool WriteInTwo(const void* head, uint32_t headSize, const void* body, uint32_t bodySize) override {
         std::lock_guard lock(writeLock_);
         if (cancelled_) return Fail(kErrorOperationAborted);
-        if (SendAll(socket_, data, size, Deadline::Never())) return true;
+        if (SendAll(socket_, head, headSize, body, bodySize, Deadline::Never())) return true;
         return cancelled_ ? Fail(kErrorOperationAborted) : false;
     }
 

@@ -2,9 +2,11 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -55,19 +57,34 @@ bool WaitForSocket(int socket, short events, const Deadline& deadline) {
 }
 
 bool SendAll(int socket, const void* data, size_t size, const Deadline& deadline) {
-    const auto* next = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t sent = ::send(socket, next, size, MSG_NOSIGNAL);
+    return SendAll(socket, nullptr, 0, data, size, deadline);
+}
+
+bool SendAll(int socket, const void* head, size_t headSize, const void* body, size_t bodySize,
+             const Deadline& deadline) {
+    iovec pieces[2] = {{const_cast<void*>(head), headSize}, {const_cast<void*>(body), bodySize}};
+    size_t first = 0;
+    for (;;) {
+        while (first < 2 && pieces[first].iov_len == 0) ++first;
+        if (first == 2) return true;
+        msghdr message{};
+        message.msg_iov = pieces + first;
+        message.msg_iovlen = 2 - first;
+        const ssize_t sent = ::sendmsg(socket, &message, MSG_NOSIGNAL);
         if (sent >= 0) {
-            next += sent;
-            size -= static_cast<size_t>(sent);
+            for (auto left = static_cast<size_t>(sent); left > 0;) {
+                const size_t step = std::min(left, pieces[first].iov_len);
+                pieces[first].iov_base = static_cast<char*>(pieces[first].iov_base) + step;
+                pieces[first].iov_len -= step;
+                left -= step;
+                if (pieces[first].iov_len == 0) ++first;
+            }
         } else if (errno == EAGAIN) {
             if (!WaitForSocket(socket, POLLOUT, deadline)) return false;
         } else if (errno != EINTR) {
             return Fail(ErrorFromErrno(errno));
         }
     }
-    return true;
 }
 
 }  // namespace Lyra::Platform

@@ -18,5 +18,8 @@ bool WaitForSocket(int socket, short events, const Deadline& deadline);
 
 // Sends every byte, across short writes, without ever raising SIGPIPE.
 bool SendAll(int socket, const void* data, size_t size, const Deadline& deadline);
+// The same for two pieces, head first, without joining them.
+bool SendAll(int socket, const void* head, size_t headSize, const void* body, size_t bodySize,
+             const Deadline& deadline);
 
 }  // namespace Lyra::Platform

@@ -147,6 +147,25 @@ TEST_F(PipeContract, ConcurrentWritersNeverInterleaveFrames) {
     EXPECT_EQ(mixed, 0);
 }
 
+// A frame in two pieces, its header and then a payload larger than any
+// socket buffer or none, arrives as the same frame written whole would.
+TEST_F(PipeContract, AFrameWrittenInTwoPiecesArrivesWhole) {
+    auto listener = Listen("pieces");
+    const Connection pipe = Connect(*listener, "pieces", PipeAccess::Write);
+    const std::vector<Bytes> frames = {Frame(std::string(3 << 20, 'p')), Frame("")};
+    std::thread writer([&] {
+        for (const Bytes& frame : frames) {
+            EXPECT_TRUE(WritePipe(pipe.client, frame.data(), 4, frame.data() + 4, uint32_t(frame.size() - 4)));
+            EXPECT_TRUE(WritePipe(pipe.client, frame.data(), uint32_t(frame.size())));
+        }
+    });
+    for (const Bytes& frame : frames) {
+        EXPECT_TRUE(ReadFrame(pipe.server) == frame);
+        EXPECT_TRUE(ReadFrame(pipe.server) == frame);
+    }
+    writer.join();
+}
+
 // Each call of an end, blocked where the peer gives it nothing to do.
 struct BlockingCall {
     const char* what;
