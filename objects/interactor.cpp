@@ -64,14 +64,23 @@ std::shared_ptr<Bounds> Interactor::GetBounds() const { return ObjectOfClass<Bou
 // Every step on the behavior list holds the lock, lookups included: a lookup
 // made while another thread adds or removes a behavior reads the list while
 // it moves.
+// The list's own check for a taken key stands for the interactor's, as a
+// snapshot's does for its interactors: an entry of that key that holds a
+// behavior makes it a duplicate behavior.
 std::shared_ptr<Behavior> Interactor::CreateBehavior(LY_BEHAVIORTYPE behaviorType) {
     const std::string key = BehaviorKey(behaviorType);
     std::lock_guard lock(behaviorSpinLock_);
-    if (ListEntry<Behavior>(*behaviors, key) != nullptr) {
-        throw APIException("Duplicate behavior", LY_RESULT_DUPLICATEBEHAVIOR);
-    }
     std::shared_ptr<Behavior> behavior = Behavior::Create(GetContext(), behaviorType);
-    ListForAdding(*behaviors)->CreateProperty(key, LY_PROPERTYFLAG_NONE)->SetObjectValue(behavior);
+    Property* entry = nullptr;
+    try {
+        entry = ListForAdding(*behaviors)->CreateProperty(key, LY_PROPERTYFLAG_NONE);
+    } catch (const APIException& error) {
+        if (error.GetResult() == LY_RESULT_DUPLICATEPROPERTY && ListEntry<Behavior>(*behaviors, key) != nullptr) {
+            throw APIException("Duplicate behavior", LY_RESULT_DUPLICATEBEHAVIOR);
+        }
+        throw;
+    }
+    entry->SetObjectValue(behavior);
     return behavior;
 }
 

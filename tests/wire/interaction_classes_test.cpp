@@ -200,6 +200,22 @@ TEST_F(InteractionClassesTest, MaskHoldsItsBytesRowAfterRow) {
 
 // The engine finds every interactor by its own "Id": the lists go out as
 // lists of values, without the keys.
+// The behavior list's own check for a taken key stands for the interactor's:
+// an entry under a behavior's key that holds no behavior is a taken name.
+TEST_F(InteractionClassesTest, InteractorRefusesATakenBehaviorKey) {
+    const auto interactor = Interactor::Create(context, "a", "p", "w");
+    const auto pannable = interactor->CreateBehavior(LY_BEHAVIORTYPE_PANNABLE);
+    EXPECT_EQ(ResultOf([&] { interactor->CreateBehavior(LY_BEHAVIORTYPE_PANNABLE); }), LY_RESULT_DUPLICATEBEHAVIOR);
+    EXPECT_EQ(interactor->FindBehavior(LY_BEHAVIORTYPE_PANNABLE), pannable);
+    Lyra::Property* list = nullptr;
+    ASSERT_TRUE(interactor->TryGetProperty(list, "Behaviors"));
+    list->GetObjectValue()
+        ->CreateProperty(std::to_string(LY_BEHAVIORTYPE_GAZEAWARE), LY_PROPERTYFLAG_NONE)
+        ->SetIntegerValue(1);
+    EXPECT_EQ(ResultOf([&] { interactor->CreateBehavior(LY_BEHAVIORTYPE_GAZEAWARE); }), LY_RESULT_DUPLICATEPROPERTY);
+    EXPECT_EQ(list->GetObjectValue()->GetPropertyCount(), 2);
+}
+
 // The list's own check for a taken name stands for the snapshot's, whether
 // the list is short and scanned or long and indexed.
 TEST_F(InteractionClassesTest, SnapshotRefusesATakenIdAtAnyLength) {
