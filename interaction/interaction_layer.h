@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -98,11 +99,15 @@ private:
         std::shared_ptr<MessageHeader> header;
         LY_MESSAGETYPE messageType = LY_MESSAGETYPE_EVENT;
         MessageDispatcher* dispatcher = nullptr;
+        // A response's integer "RequestId".
+        std::optional<int> requestId;
     };
 
     static int GetSerialNumber(const ReceivedPtr& received);
     // The header's "SerialNumber", if it has one.
     static Property* FindSerialNumber(const MessageHeader& header);
+    // The integer "RequestId" of a response's header, if it has one.
+    static std::optional<int> FindRequestId(LY_MESSAGETYPE messageType, const MessageHeader& header);
 
     // Requests and responses.
     // The number of the connection that took the message, 0 when none did.
@@ -121,7 +126,7 @@ private:
     void FailRequestsOfReplacedConnections(ConnectionNumber current);
     // Completes a waited request with its response at once; false for the
     // response of any other request.
-    bool CompleteWaitedRequest(const ReceivedMessage& received, LY_MESSAGETYPE messageType,
+    bool CompleteWaitedRequest(const ReceivedMessage& received, std::optional<int> requestId,
                                const MessageHeader& header);
     // Bounded; the calling thread runs the application's queued jobs
     // meanwhile when it may.

@@ -111,7 +111,7 @@ void InteractionLayer::OnStreamReceived(const ReceivedFrame& frame) {
         // content would be looked at.
         const Routing routing = ReadRouting(*received);
         PrepareContent(*received, std::move(content), routing);
-        if (CompleteWaitedRequest(*received, routing.messageType, *routing.header)) {
+        if (CompleteWaitedRequest(*received, routing.requestId, *routing.header)) {
             received->answered = true;
             if (routing.dispatcher != orderedDispatcher_.get()) return;
         }
@@ -145,6 +145,17 @@ void InteractionLayer::RestartOrderedStores() {
     singleStore_->Restart();
 }
 
+std::optional<int> InteractionLayer::FindRequestId(LY_MESSAGETYPE messageType, const MessageHeader& header) {
+    if (messageType != LY_MESSAGETYPE_RESPONSE) return std::nullopt;
+    const auto metadata = header.GetMetadata();
+    Property* requestId = nullptr;
+    if (!metadata || !metadata->TryGetProperty(requestId, "RequestId") ||
+        requestId->valueType != LY_PROPERTYVALUETYPE_INTEGER) {
+        return std::nullopt;
+    }
+    return requestId->ReadIntegerUnchecked();
+}
+
 InteractionLayer::Routing InteractionLayer::ReadRouting(ReceivedMessage& received) {
     Routing routing;
     routing.header = received.message->GetHeader();
@@ -155,6 +166,7 @@ InteractionLayer::Routing InteractionLayer::ReadRouting(ReceivedMessage& receive
         received.serialNumber = serial->ReadIntegerUnchecked();
     }
     routing.dispatcher = &SelectDispatcher(messageType, serial != nullptr);
+    routing.requestId = FindRequestId(routing.messageType, *routing.header);
     return routing;
 }
 
@@ -173,14 +185,7 @@ InteractionLayer::MessageDispatcher* InteractionLayer::RouteMessage(const Receiv
 }
 
 void InteractionLayer::NoteResponseArrived(const Routing& routing) {
-    if (routing.messageType != LY_MESSAGETYPE_RESPONSE) return;
-    const auto metadata = routing.header->GetMetadata();
-    Property* requestId = nullptr;
-    if (!metadata || !metadata->TryGetProperty(requestId, "RequestId") ||
-        requestId->valueType != LY_PROPERTYVALUETYPE_INTEGER) {
-        return;
-    }
-    ForgetRequest(requestId->ReadIntegerUnchecked());
+    if (routing.requestId) ForgetRequest(*routing.requestId);
 }
 
 // A failure response made here has no serial number: the default
@@ -191,7 +196,10 @@ void InteractionLayer::NoteResponseArrived(const Routing& routing) {
 void InteractionLayer::RouteLocalMessage(std::shared_ptr<Message> message) {
     const ReceivedPtr received = std::make_shared<const ReceivedMessage>(std::move(message), nullptr);
     const auto header = received->message->GetHeader();
-    if (CompleteWaitedRequest(*received, static_cast<LY_MESSAGETYPE>(MessageTypeOf(*header)), *header)) return;
+    if (CompleteWaitedRequest(*received, FindRequestId(static_cast<LY_MESSAGETYPE>(MessageTypeOf(*header)), *header),
+                              *header)) {
+        return;
+    }
     if (!defaultDispatcher_->Post(received)) HandleWithoutDispatchers(received);
 }
 
@@ -214,16 +222,10 @@ void InteractionLayer::HandleWithoutDispatchers(const ReceivedPtr& received) {
 
 // Runs where the response is received or made: the completion of a waited
 // request runs no application code, so no thread has to run a job for it.
-bool InteractionLayer::CompleteWaitedRequest(const ReceivedMessage& received, LY_MESSAGETYPE messageType,
+bool InteractionLayer::CompleteWaitedRequest(const ReceivedMessage& received, std::optional<int> requestId,
                                              const MessageHeader& header) {
-    if (messageType != LY_MESSAGETYPE_RESPONSE) return false;
-    const auto metadata = header.GetMetadata();
-    Property* requestId = nullptr;
-    if (!metadata || !metadata->TryGetProperty(requestId, "RequestId") ||
-        requestId->valueType != LY_PROPERTYVALUETYPE_INTEGER) {
-        return false;
-    }
-    const int id = requestId->ReadIntegerUnchecked();
+    if (!requestId) return false;
+    const int id = *requestId;
     {
         std::lock_guard lock(requestLock_);
         if (waitedRequests_.count(id) == 0) return false;
