@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -58,9 +59,7 @@ private:
 
 // T provides kObjectType (LY_INTERACTIONOBJECTTYPE) and kTypeName.
 template <class T>
-class InteractionObjectBase : public UnlistedObjectHeader<T>,
-                              public std::enable_shared_from_this<T>,
-                              public IInteractionObject {
+class InteractionObjectBase : public UnlistedObjectHeader<T>, public IInteractionObject {
 public:
     static constexpr uint32_t ObjectTag() noexcept {
         return LY_OBJECT_TAG_BASE | static_cast<uint32_t>(T::kObjectType);
@@ -72,7 +71,8 @@ public:
     static std::shared_ptr<T> CreateFrom(const std::shared_ptr<IContext>& context,
                                          const std::shared_ptr<IInteractionObject>& source);
 
-    // The handle must belong to a T.
+    // The handle must belong to a T. Safe while another thread gives back
+    // the object's last handle: the object is then either kept or refused.
     static std::shared_ptr<const T> Get(LY_CONSTHANDLE handle);
     static std::shared_ptr<T> Get(LY_HANDLE handle);
 
@@ -117,7 +117,7 @@ public:
     void ReserveProperties(size_t more) { properties_.Reserve(more); }
 
 protected:
-    InteractionObjectBase() = default;
+    InteractionObjectBase() noexcept { new (&weakSelf_) std::weak_ptr<const T>(); }
 
     // Makes the class's built-in properties.
     virtual void InitializeProperties() {}
@@ -139,15 +139,34 @@ private:
     static std::string ExpiredText(const std::exception& caught, const char* operation) {
         return std::string(caught.what()) + operation;
     }
+    static std::string ExpiredText(const char* operation) { return ExpiredText(std::bad_weak_ptr(), operation); }
+
+    // The object itself, or an empty pointer once it is ending; under the
+    // pin's lock.
+    std::shared_ptr<const T> LockedSelf() const noexcept { return pinned_ ? pin_ : weakSelf_.lock(); }
+    std::shared_ptr<const T> Self() const noexcept {
+        std::lock_guard lock(pinSpinLock_);
+        return LockedSelf();
+    }
 
     std::shared_ptr<IContext> owner_;
-    // The three small fields share a word.
+    // The four small fields share a word.
     mutable std::atomic<int32_t> handleCount_{0};
-    // Makes the pin follow the count's 0 <-> 1 transitions, and guards the
-    // header's registration with the first handle.
+    // Makes the pin follow the count's 0 <-> 1 transitions, guards the
+    // reference to itself, and the header's registration with the first
+    // handle.
     mutable SpinLock pinSpinLock_;
     mutable bool registered_ = false;
-    mutable std::shared_ptr<const T> selfPin_;
+    // Which of the two references to itself the object holds.
+    mutable bool pinned_ = false;
+    // One slot for the object's reference to itself: weak while the
+    // application holds no handle of it, strong (the pin) while it holds one,
+    // so that a handle always finds its object without a weak reference
+    // beside the pin.
+    union {
+        mutable std::weak_ptr<const T> weakSelf_;
+        mutable std::shared_ptr<const T> pin_;
+    };
     // Written as properties are listed.
     Property* listSlots_[kListSlots<T>];
     // A class's own small fields lie in the rest of the table's last word.
@@ -162,6 +181,7 @@ std::shared_ptr<T> InteractionObjectBase<T>::Create(std::shared_ptr<IContext> co
     if (ObjectFromHandle(object->InternalGetHandle()) != static_cast<IInteractionObject*>(object.get())) {
         throw std::logic_error("The object header of " + std::string(T::kTypeName) + " is not at the handle offset");
     }
+    object->weakSelf_ = object;
     object->owner_ = std::move(context);
     object->owner_->RegisterObject(object.get());
     static_cast<InteractionObjectBase&>(*object).InitializeProperties();
@@ -182,25 +202,23 @@ std::shared_ptr<T> InteractionObjectBase<T>::CreateFrom(const std::shared_ptr<IC
 template <class T>
 std::shared_ptr<const T> InteractionObjectBase<T>::Get(LY_CONSTHANDLE handle) {
     if (handle == nullptr) return nullptr;
-    try {
-        return FromHandle(handle)->shared_from_this();
-    } catch (const std::bad_weak_ptr& caught) {
-        throw std::runtime_error(ExpiredText(caught, " InteractionObjectBase<TDerived>::Get(LY_CONSTHANDLE hObject) "));
-    }
+    std::shared_ptr<const T> object = FromHandle(handle)->Self();
+    if (!object)
+        throw std::runtime_error(ExpiredText(" InteractionObjectBase<TDerived>::Get(LY_CONSTHANDLE hObject) "));
+    return object;
 }
 
 template <class T>
 std::shared_ptr<T> InteractionObjectBase<T>::Get(LY_HANDLE handle) {
     if (handle == nullptr) return nullptr;
-    T* object = const_cast<T*>(FromHandle(handle));
-    try {
-        return object->shared_from_this();
-    } catch (const std::bad_weak_ptr& caught) {
-        throw std::runtime_error(
-            ExpiredText(caught, " InteractionObjectBase<TDerived>::Get(LY_HANDLE hObject); isAlive: ") +
-            std::to_string(object->alive.load()) +
-            " ; hObject: " + std::to_string(static_cast<int64_t>(reinterpret_cast<intptr_t>(handle))));
+    const T* object = FromHandle(handle);
+    std::shared_ptr<const T> self = object->Self();
+    if (!self) {
+        throw std::runtime_error(ExpiredText(" InteractionObjectBase<TDerived>::Get(LY_HANDLE hObject); isAlive: ") +
+                                 std::to_string(object->alive.load()) + " ; hObject: " +
+                                 std::to_string(static_cast<int64_t>(reinterpret_cast<intptr_t>(handle))));
     }
+    return std::const_pointer_cast<T>(std::move(self));
 }
 
 template <class T>
@@ -209,6 +227,11 @@ InteractionObjectBase<T>::~InteractionObjectBase() {
     EndProperties();
     if (owner_) owner_->UnregisterObject(this);
     owner_.reset();
+    // An object ends unpinned: the pin would have kept it. A handle resolved
+    // meanwhile finds the reference empty.
+    std::lock_guard lock(pinSpinLock_);
+    weakSelf_.~weak_ptr();
+    new (&weakSelf_) std::weak_ptr<const T>();
 }
 
 template <class T>
@@ -219,12 +242,16 @@ LY_HANDLE InteractionObjectBase<T>::GetHandle() const {
             RegisterHeader(static_cast<const ObjectHeaderBase*>(this));
             registered_ = true;
         }
-        if (handleCount_.fetch_add(1) == 0) {
-            try {
-                selfPin_ = InternalGetSharedPtr();
-            } catch (const std::runtime_error& caught) {
-                throw std::runtime_error(ExpiredText(caught, "  InteractionObjectBase<TDerived>::GetHandle() const "));
+        if (handleCount_.fetch_add(1) == 0 && !pinned_) {
+            std::shared_ptr<const T> self = weakSelf_.lock();
+            if (!self) {
+                throw std::runtime_error(
+                    ExpiredText(" InteractionObjectBase<TDerived>::InternalGetSharedPtr() const ") +
+                    "  InteractionObjectBase<TDerived>::GetHandle() const ");
             }
+            weakSelf_.~weak_ptr();
+            new (&pin_) std::shared_ptr<const T>(std::move(self));
+            pinned_ = true;
         }
     }
     return InternalGetHandle();
@@ -238,7 +265,11 @@ void InteractionObjectBase<T>::ReleaseHandle() const {
     const int32_t count = handleCount_.load();
     if (count <= 0) return;
     handleCount_.store(count - 1);
-    if (count == 1) unpinned = std::move(selfPin_);
+    if (count != 1 || !pinned_) return;
+    unpinned = std::move(pin_);
+    pin_.~shared_ptr();
+    new (&weakSelf_) std::weak_ptr<const T>(unpinned);
+    pinned_ = false;
 }
 
 template <class T>
@@ -257,21 +288,16 @@ LY_HANDLE InteractionObjectBase<T>::InternalGetHandle() const {
 
 template <class T>
 std::shared_ptr<const T> InteractionObjectBase<T>::InternalGetSharedPtr() const {
-    try {
-        return static_cast<const T*>(this)->shared_from_this();
-    } catch (const std::bad_weak_ptr& caught) {
-        throw std::runtime_error(
-            ExpiredText(caught, " InteractionObjectBase<TDerived>::InternalGetSharedPtr() const "));
-    }
+    std::shared_ptr<const T> self = Self();
+    if (!self) throw std::runtime_error(ExpiredText(" InteractionObjectBase<TDerived>::InternalGetSharedPtr() const "));
+    return self;
 }
 
 template <class T>
 std::shared_ptr<T> InteractionObjectBase<T>::InternalGetSharedPtr() {
-    try {
-        return static_cast<T*>(this)->shared_from_this();
-    } catch (const std::bad_weak_ptr& caught) {
-        throw std::runtime_error(ExpiredText(caught, " InteractionObjectBase<TDerived>::InternalGetSharedPtr() "));
-    }
+    std::shared_ptr<const T> self = Self();
+    if (!self) throw std::runtime_error(ExpiredText(" InteractionObjectBase<TDerived>::InternalGetSharedPtr() "));
+    return std::const_pointer_cast<T>(std::move(self));
 }
 
 }  // namespace Lyra

@@ -2,6 +2,7 @@
 // texts of the interaction-object base.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -144,6 +145,89 @@ TEST_F(InteractionObjectTest, ConcurrentHandlesAtTheZeroBoundaryLeaveNoStrayPin)
         EXPECT_EQ(object->GetHandleCount(), 0);
     }
     EXPECT_TRUE(weak.expired()) << "a pin survived its count";
+}
+
+// The object's one reference to itself turns from weak to strong and back
+// as handles come and go; a handle resolved meanwhile always finds it.
+TEST_F(InteractionObjectTest, HandlesResolveWhileAnotherThreadPinsAndUnpins) {
+    std::weak_ptr<TestObject> weak;
+    {
+        const auto object = TestObject::Create(context);
+        weak = object;
+        const LY_HANDLE handle = object->InternalGetHandle();
+        std::atomic<bool> done{false};
+        std::thread pinning([&] {
+            for (int i = 0; i < 20000; ++i) {
+                object->GetHandle();
+                object->ReleaseHandle();
+            }
+            done = true;
+        });
+        int misses = 0;
+        while (!done) {
+            if (TestObject::Get(handle) != object) ++misses;
+            if (TestObject::Get(static_cast<LY_CONSTHANDLE>(handle)) != object) ++misses;
+            if (object->GetSharedPtr() != object) ++misses;
+        }
+        pinning.join();
+        EXPECT_EQ(misses, 0);
+        EXPECT_EQ(object->GetHandleCount(), 0);
+    }
+    EXPECT_TRUE(weak.expired()) << "an unpinned object must not keep itself";
+}
+
+// Given back, a handle still names its object while the library holds it;
+// held, it keeps the object after every pointer of the library is gone, and
+// the object its context.
+TEST_F(InteractionObjectTest, AHandleFindsItsObjectWhileTheLibraryOrTheApplicationHoldsIt) {
+    std::weak_ptr<TestObject> weak;
+    LY_HANDLE handle = nullptr;
+    {
+        const auto object = TestObject::Create(context);
+        weak = object;
+        handle = object->GetHandle();
+        object->ReleaseHandle();
+        EXPECT_EQ(TestObject::Get(handle), object) << "held by the library only";
+        object->GetHandle();
+    }
+    std::weak_ptr<TestContext> weakContext = context;
+    context.reset();
+    ASSERT_FALSE(weak.expired());
+    {
+        const auto found = TestObject::Get(handle);
+        EXPECT_EQ(found, weak.lock());
+        EXPECT_EQ(found->GetContext(), weakContext.lock());
+        EXPECT_EQ(found->GetSharedPtr(), found);
+    }
+    Lyra::ObjectFromHandle(handle)->ReleaseHandle();
+    EXPECT_TRUE(weak.expired());
+    EXPECT_TRUE(weakContext.expired()) << "the context lives as long as its objects";
+}
+
+// The last reference is gone and the object is ending: a handle resolved on
+// another thread now is refused as expired, and takes no new hold on it.
+TEST_F(InteractionObjectTest, AHandleResolvedWhileItsObjectEndsIsRefused) {
+    std::string refused;
+    {
+        const auto object = TestObject::Create(context);
+        object->GetHandle();
+        object->onDestroy = [&](TestObject& dying) {
+            const LY_HANDLE handle = dying.InternalGetHandle();
+            std::thread resolving([&] {
+                try {
+                    TestObject::Get(static_cast<LY_CONSTHANDLE>(handle));
+                    refused = "no failure";
+                } catch (const std::runtime_error& e) {
+                    refused = e.what();
+                }
+            });
+            resolving.join();
+        };
+        object->ReleaseHandle();
+        EXPECT_EQ(refused, "") << "still held by its creator";
+    }
+    EXPECT_EQ(refused, std::string(std::bad_weak_ptr().what()) +
+                           " InteractionObjectBase<TDerived>::Get(LY_CONSTHANDLE hObject) ");
 }
 
 TEST_F(InteractionObjectTest, InvokeWithHandleLendsAHandleAndSwallowsFailures) {
