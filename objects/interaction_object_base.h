@@ -42,6 +42,10 @@ inline constexpr size_t kBuiltInsInObject = 0;
 // messages hold.
 template <class T>
 inline constexpr size_t kListSlots = (kBuiltInsInObject<T> > 0) ? kBuiltInsInObject<T> : 4;
+// A list that needs a name index has left its slots for the heap.
+template <class T>
+inline constexpr bool kListSlotsFit =
+    kListSlots<T> < PropertyTable::kIndexedFrom&& kListSlots<T> <= InlinePropertyList::kLargestSlotCount;
 
 // A built-in property kept as a member of its object. It reads as the
 // pointer to a pooled record that a class keeps otherwise, so that the
@@ -176,6 +180,7 @@ private:
 template <class T>
 std::shared_ptr<T> InteractionObjectBase<T>::Create(std::shared_ptr<IContext> context) {
     static_assert(std::is_base_of_v<InteractionObjectBase<T>, T>);
+    static_assert(kListSlotsFit<T>, "an object keeps fewer list slots than an indexed list holds");
     // Every member has its initialiser, so the object needs no zeroing first.
     std::shared_ptr<T> object = std::allocate_shared_for_overwrite<T>(SlabAllocator<T>());
     if (ObjectFromHandle(object->InternalGetHandle()) != static_cast<IInteractionObject*>(object.get())) {

@@ -20,6 +20,12 @@ template <>
 inline constexpr size_t kBuiltInsInObject<Interactor> = 11;
 
 class Interactor : public InteractionObjectBase<Interactor> {
+    // First, in the rest of the base's last word. Serialises every step on
+    // the behavior list: adding, removing, finding and listing. Each step is
+    // short, and a spin lock takes a byte where a mutex takes forty, for
+    // every interactor an application holds.
+    mutable SpinLock behaviorSpinLock_;
+
 public:
     static constexpr LY_INTERACTIONOBJECTTYPE kObjectType = LY_INTERACTIONOBJECTTYPE_INTERACTOR;
     static constexpr const char* kTypeName = "Interactor";
@@ -71,12 +77,6 @@ public:
 
 protected:
     void InitializeProperties() override;
-
-private:
-    // Serialises every step on the behavior list: adding, removing, finding
-    // and listing. Each step is short, and a spin lock takes a byte where a
-    // mutex takes forty, for every interactor an application holds.
-    mutable SpinLock behaviorSpinLock_;
 };
 
 }  // namespace Lyra

@@ -28,10 +28,10 @@ public:
     bool IsArray() const noexcept { return isArray_; }
 
 private:
-    // First, in the rest of the base's last word.
+    // The two bytes first, in the rest of the base's last word.
     bool isArray_ = false;
+    SmallEnum<LY_PROPERTYBAGTYPE> bagType_ = LY_PROPERTYBAGTYPE_OBJECT;
     int nextAutoName_ = 1;
-    LY_PROPERTYBAGTYPE bagType_ = LY_PROPERTYBAGTYPE_OBJECT;
 };
 
 }  // namespace Lyra

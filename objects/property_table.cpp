@@ -44,7 +44,7 @@ const char* LastingNameOf(std::string_view name) noexcept {
 }  // namespace
 
 Property* PropertyTable::Find(const char* name) const {
-    if (indexSize_ != 0) return index_[SlotOf(name)];
+    if (Property** index = list_.IndexSlots()) return index[SlotOf(name)];
     for (Property* property : list_) {
         if (std::strcmp(property->GetName(), name) == 0) return property;
     }
@@ -63,9 +63,9 @@ Property* PropertyTable::Create(IContext* context, const std::string& name, LY_P
     // slot where the new property goes.
     size_t freeSlot = kNoSlot;
     bool taken = false;
-    if (indexSize_ != 0) {
+    if (Property** index = list_.IndexSlots()) {
         freeSlot = SlotOf(name.c_str());
-        taken = index_[freeSlot] != nullptr;
+        taken = index[freeSlot] != nullptr;
     } else {
         taken = Find(name) != nullptr;
     }
@@ -145,40 +145,37 @@ void PropertyTable::Add(Property* property, size_t freeSlot) {
         throw;
     }
     if (list_.size() < kIndexedFrom) return;
-    if (list_.size() * 2 > indexSize_) {
+    if (list_.size() * 2 > list_.IndexSize()) {
         RebuildIndex();
     } else if (freeSlot != kNoSlot) {
-        index_[freeSlot] = property;
+        list_.IndexSlots()[freeSlot] = property;
     } else {
         IndexFirstOfName(property);
     }
 }
 
 size_t PropertyTable::SlotOf(const char* name) const noexcept {
-    const size_t mask = indexSize_ - 1;
+    Property* const* index = list_.IndexSlots();
+    const size_t mask = list_.IndexSize() - 1;
     for (size_t slot = HashName(name) & mask;; slot = (slot + 1) & mask) {
-        const Property* held = index_[slot];
+        const Property* held = index[slot];
         if (held == nullptr || std::strcmp(held->GetName(), name) == 0) return slot;
     }
 }
 
 void PropertyTable::IndexFirstOfName(Property* property) noexcept {
-    Property*& slot = index_[SlotOf(property->GetName())];
+    Property*& slot = list_.IndexSlots()[SlotOf(property->GetName())];
     if (slot == nullptr) slot = property;
 }
 
 void PropertyTable::RebuildIndex() {
-    if (list_.size() < kIndexedFrom) {
-        DropIndex();
-        return;
-    }
+    list_.DropIndex();
+    if (list_.size() < kIndexedFrom) return;
     size_t capacity = kIndexedFrom * 4;
     while (capacity < list_.size() * 4) capacity *= 2;
-    DropIndex();
     // Without an index the list is scanned, which stays right: a failure
     // here leaves none.
-    index_.reset(new Property*[capacity]());
-    indexSize_ = static_cast<uint32_t>(capacity);
+    list_.SetIndex(std::unique_ptr<Property*[]>(new Property*[capacity]()), static_cast<uint32_t>(capacity));
     for (Property* property : list_) IndexFirstOfName(property);
 }
 
@@ -198,7 +195,7 @@ void PropertyTable::CopyFrom(const std::shared_ptr<IContext>& context, const IIn
 void PropertyTable::ReleaseAll() noexcept {
     ReleaseProperties(list_.begin(), list_.size());
     list_.Clear();
-    DropIndex();
+    list_.DropIndex();
 }
 
 }  // namespace Lyra

@@ -21,6 +21,9 @@ struct Property;
 
 class PropertyTable {
 public:
+    // Lists up to this long are scanned; an object keeps fewer slots.
+    static constexpr size_t kIndexedFrom = 16;
+
     // The list's first entries lie in the owner's slots.
     PropertyTable(Property** slots, uint32_t slotCount) noexcept : list_(slots, slotCount) {}
     ~PropertyTable() { ReleaseAll(); }
@@ -56,9 +59,6 @@ public:
     void ReleaseAll() noexcept;
 
 private:
-    // Lists up to this long are scanned.
-    static constexpr size_t kIndexedFrom = 16;
-
     static constexpr size_t kNoSlot = SIZE_MAX;
 
     // `freeSlot`, when known, is the empty slot of the index where the
@@ -70,18 +70,12 @@ private:
     size_t SlotOf(const char* name) const noexcept;
     void IndexFirstOfName(Property* property) noexcept;
     void RebuildIndex();
-    void DropIndex() noexcept {
-        index_.reset();
-        indexSize_ = 0;
-    }
 
-    InlinePropertyList list_;
-    // Open addressing over the names of a long list, at most half full: each
-    // slot holds the first property of its name, or nothing.
-    std::unique_ptr<Property*[]> index_;
-    // The small fields last, so that the object's own small fields may lie
-    // in the rest of their word.
-    uint32_t indexSize_ = 0;
+    // The name index of a long list is open addressing over its names, at
+    // most half full: each slot holds the first property of its name, or
+    // nothing. The lock lies in the rest of the list's last word, and the
+    // object's own small fields after it.
+    [[no_unique_address]] InlinePropertyList list_;
     mutable SpinLock spinLock_;
 };
 
