@@ -56,7 +56,6 @@ private:
     static void OnEvent(LY_CONSTHANDLE asyncData, void* self);
     // Whether done() held within a few seconds; callbacks wake the wait.
     bool WaitUntil(const std::function<bool()>& done);
-    void Wake();
 
     LyraSim::EngineProcess engine_;
     lyContext* context_ = nullptr;
