@@ -3,7 +3,8 @@
 // properties of its own (four for the others); only a longer list takes a
 // heap block. A long list may carry a name index over its entries, whose
 // place and size lie in that block in front of the entries, so that the
-// short lists every object starts with take nothing for it.
+// short lists every object starts with take nothing for it. The index
+// names entries by their place in the list, in half the bytes of a pointer.
 #pragma once
 
 #include <algorithm>
@@ -66,12 +67,16 @@ public:
     // Keeps the memory for the next entries.
     void Clear() noexcept { size_ = 0; }
 
+    // A slot of the name index: an entry's place in the list plus one, or 0
+    // for none.
+    using IndexSlot = uint32_t;
+
     // The name index: its slots, or NULL while there is none, and its size,
     // 0 while there is none.
-    Property** IndexSlots() const noexcept { return OnHeap() ? Block()->index.get() : nullptr; }
+    IndexSlot* IndexSlots() const noexcept { return OnHeap() ? Block()->index.get() : nullptr; }
     size_t IndexSize() const noexcept { return OnHeap() ? Block()->indexSize : 0; }
     // Only a list on the heap carries one; the list owns it from here on.
-    void SetIndex(std::unique_ptr<Property*[]> slots, uint32_t size) noexcept {
+    void SetIndex(std::unique_ptr<IndexSlot[]> slots, uint32_t size) noexcept {
         HeapBlock* block = Block();
         block->index = std::move(slots);
         block->indexSize = size;
@@ -85,7 +90,7 @@ public:
 private:
     // In front of a long list's entries.
     struct HeapBlock {
-        std::unique_ptr<Property*[]> index;
+        std::unique_ptr<IndexSlot[]> index;
         uint32_t capacity = 0;
         uint32_t indexSize = 0;
     };

@@ -44,7 +44,7 @@ const char* LastingNameOf(std::string_view name) noexcept {
 }  // namespace
 
 Property* PropertyTable::Find(const char* name) const {
-    if (Property** index = list_.IndexSlots()) return index[SlotOf(name)];
+    if (const IndexSlot* index = list_.IndexSlots()) return EntryOf(index[SlotOf(name)]);
     for (Property* property : list_) {
         if (std::strcmp(property->GetName(), name) == 0) return property;
     }
@@ -63,9 +63,9 @@ Property* PropertyTable::Create(IContext* context, const std::string& name, LY_P
     // slot where the new property goes.
     size_t freeSlot = kNoSlot;
     bool taken = false;
-    if (Property** index = list_.IndexSlots()) {
+    if (const IndexSlot* index = list_.IndexSlots()) {
         freeSlot = SlotOf(name.c_str());
-        taken = index[freeSlot] != nullptr;
+        taken = index[freeSlot] != kNoEntry;
     } else {
         taken = Find(name) != nullptr;
     }
@@ -148,24 +148,24 @@ void PropertyTable::Add(Property* property, size_t freeSlot) {
     if (list_.size() * 2 > list_.IndexSize()) {
         RebuildIndex();
     } else if (freeSlot != kNoSlot) {
-        list_.IndexSlots()[freeSlot] = property;
+        list_.IndexSlots()[freeSlot] = static_cast<IndexSlot>(list_.size());
     } else {
-        IndexFirstOfName(property);
+        IndexFirstOfName(static_cast<IndexSlot>(list_.size()));
     }
 }
 
 size_t PropertyTable::SlotOf(const char* name) const noexcept {
-    Property* const* index = list_.IndexSlots();
+    const IndexSlot* index = list_.IndexSlots();
     const size_t mask = list_.IndexSize() - 1;
     for (size_t slot = HashName(name) & mask;; slot = (slot + 1) & mask) {
-        const Property* held = index[slot];
+        const Property* held = EntryOf(index[slot]);
         if (held == nullptr || std::strcmp(held->GetName(), name) == 0) return slot;
     }
 }
 
-void PropertyTable::IndexFirstOfName(Property* property) noexcept {
-    Property*& slot = list_.IndexSlots()[SlotOf(property->GetName())];
-    if (slot == nullptr) slot = property;
+void PropertyTable::IndexFirstOfName(IndexSlot entry) noexcept {
+    IndexSlot& slot = list_.IndexSlots()[SlotOf(EntryOf(entry)->GetName())];
+    if (slot == kNoEntry) slot = entry;
 }
 
 void PropertyTable::RebuildIndex() {
@@ -175,8 +175,8 @@ void PropertyTable::RebuildIndex() {
     while (capacity < list_.size() * 4) capacity *= 2;
     // Without an index the list is scanned, which stays right: a failure
     // here leaves none.
-    list_.SetIndex(std::unique_ptr<Property*[]>(new Property*[capacity]()), static_cast<uint32_t>(capacity));
-    for (Property* property : list_) IndexFirstOfName(property);
+    list_.SetIndex(std::unique_ptr<IndexSlot[]>(new IndexSlot[capacity]()), static_cast<uint32_t>(capacity));
+    for (size_t entry = 1; entry <= list_.size(); ++entry) IndexFirstOfName(static_cast<IndexSlot>(entry));
 }
 
 void PropertyTable::CopyFrom(const std::shared_ptr<IContext>& context, const IInteractionObject& source) {

@@ -59,7 +59,11 @@ public:
     void ReleaseAll() noexcept;
 
 private:
+    using IndexSlot = InlinePropertyList::IndexSlot;
     static constexpr size_t kNoSlot = SIZE_MAX;
+    static constexpr IndexSlot kNoEntry = 0;
+
+    Property* EntryOf(IndexSlot slot) const noexcept { return slot == kNoEntry ? nullptr : list_.begin()[slot - 1]; }
 
     // `freeSlot`, when known, is the empty slot of the index where the
     // property's name would go, found under the lock held since.
@@ -68,7 +72,8 @@ private:
     Property* Named(Property* record, const std::string& name);
     // Slot of the name's entry, or of the empty slot where it would go.
     size_t SlotOf(const char* name) const noexcept;
-    void IndexFirstOfName(Property* property) noexcept;
+    // The entry at that place in the list (counted from 1).
+    void IndexFirstOfName(IndexSlot entry) noexcept;
     void RebuildIndex();
 
     // The name index of a long list is open addressing over its names, at
