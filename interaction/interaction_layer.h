@@ -148,6 +148,7 @@ private:
     // Throws what reading the header throws; notes the message's serial
     // number when it is an integer.
     Routing ReadRouting(ReceivedMessage& received);
+    Routing EventRouting(ReceivedMessage& received, const EventNumbers& numbers);
     // readContent is the content read with the message, if any.
     void PrepareContent(ReceivedMessage& received, std::shared_ptr<AsyncData> readContent, const Routing& routing);
     // The dispatcher that took the message; none once it has stopped.
@@ -215,6 +216,10 @@ private:
     // BuildsContentAhead, made once for the reader of every frame.
     const ContentFilter buildsContentAhead_ = [this](const MessageHeader& header) {
         return BuildsContentAhead(header);
+    };
+    // The same for a header that holds a serial number.
+    const EventFilter buildsEventAhead_ = [this](int messageType) {
+        return BuildsContentAhead(static_cast<LY_MESSAGETYPE>(messageType), SelectDispatcher(messageType, true));
     };
     std::shared_ptr<OrderedQueueWorkItemStore<int, ReceivedPtr>> orderedStore_;
     std::shared_ptr<OrderedSingleItemStore<int, ReceivedPtr>> singleStore_;

@@ -40,6 +40,7 @@ struct InteractionLayer::ReceivedMessage final : ReleaseQueue::Item {
     ReceivedMessage(std::shared_ptr<Message> readMessage, std::shared_ptr<const void> readFrame)
         : message(std::move(readMessage)), frame(std::move(readFrame)) {}
 
+    // Empty for an event read straight into its content.
     const std::shared_ptr<Message> message;
     const std::shared_ptr<const void> frame;
     // Set before the message is routed, for messages of the ordered
@@ -100,7 +101,9 @@ void InteractionLayer::OnStreamReceived(const ReceivedFrame& frame) {
     try {
         BinaryStream bytes = frame.bytes;
         std::shared_ptr<AsyncData> content;
-        std::shared_ptr<Message> message = DeserializeMessage(context, bytes, buildsContentAhead_, content);
+        std::optional<EventNumbers> numbers;
+        std::shared_ptr<Message> message =
+            DeserializeMessage(context, bytes, buildsContentAhead_, buildsEventAhead_, content, numbers);
         // The message keeps its frame's buffer, so the frame counts against
         // the pipe's receive bound until the message is handled or replaced.
         const std::shared_ptr<ReceivedMessage> received(new ReceivedMessage(std::move(message), bytes.buffer),
@@ -109,9 +112,9 @@ void InteractionLayer::OnStreamReceived(const ReceivedFrame& frame) {
                                                         });
         // A header that cannot be read drops the message here, before its
         // content would be looked at.
-        const Routing routing = ReadRouting(*received);
+        const Routing routing = numbers ? EventRouting(*received, *numbers) : ReadRouting(*received);
         PrepareContent(*received, std::move(content), routing);
-        if (CompleteWaitedRequest(*received, routing.requestId, *routing.header)) {
+        if (routing.requestId && CompleteWaitedRequest(*received, routing.requestId, *routing.header)) {
             received->answered = true;
             if (routing.dispatcher != orderedDispatcher_.get()) return;
         }
@@ -167,6 +170,16 @@ InteractionLayer::Routing InteractionLayer::ReadRouting(ReceivedMessage& receive
     }
     routing.dispatcher = &SelectDispatcher(messageType, serial != nullptr);
     routing.requestId = FindRequestId(routing.messageType, *routing.header);
+    return routing;
+}
+
+// An event read with no message: its content is built, and nothing looks
+// at a header.
+InteractionLayer::Routing InteractionLayer::EventRouting(ReceivedMessage& received, const EventNumbers& numbers) {
+    Routing routing;
+    routing.messageType = static_cast<LY_MESSAGETYPE>(numbers.messageType);
+    received.serialNumber = numbers.serialNumber;
+    routing.dispatcher = &SelectDispatcher(numbers.messageType, true);
     return routing;
 }
 

@@ -69,7 +69,75 @@ public:
         return message;
     }
 
+    // An event in the shape the engine sends, read with no message made;
+    // any other shape, or one that fails, leaves the reader as it was. The
+    // items spent are those the message reading spends on the same bytes.
+    std::optional<EventNumbers> TryReadEvent(const EventFilter& wantsEvent, std::shared_ptr<AsyncData>& content) {
+        const int32_t start = stream_.position;
+        const int64_t itemsLeft = itemsLeft_;
+        try {
+            EventNumbers numbers;
+            if (ReadEventHeader(numbers) && wantsEvent(numbers.messageType) && ReadNameIs("Body")) {
+                content = TryReadEventContent();
+                if (content != nullptr) return numbers;
+            }
+        } catch (const WireFormatError&) {
+            // The message reading meets the same fault and reports it.
+        }
+        stream_.position = start;
+        itemsLeft_ = itemsLeft;
+        return std::nullopt;
+    }
+
 private:
+    // The message's count and its "Header", each name exactly so: one that
+    // ends in a NUL, which a copy would cut, is left to the message reading.
+    bool ReadEventHeader(EventNumbers& numbers) {
+        if (!ReadCountIs(2) || !ReadNameIs("Header") || !ReadObjectMarker()) return false;
+        Spend(1);
+        if (!ReadCountIs(2)) return false;
+        bool typeRead = false;
+        bool metadataRead = false;
+        for (int i = 0; i < 2; ++i) {
+            ReadName();
+            if (!typeRead && name_ == "MessageType") {
+                if (!ReadIntegerValue(numbers.messageType)) return false;
+                typeRead = true;
+            } else if (!metadataRead && name_ == "Metadata") {
+                if (!ReadObjectMarker()) return false;
+                Spend(1);
+                if (!ReadCountIs(1) || !ReadNameIs("SerialNumber") || !ReadIntegerValue(numbers.serialNumber)) {
+                    return false;
+                }
+                metadataRead = true;
+            } else {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // A property count, spent as the message reading spends it.
+    bool ReadCountIs(int32_t expected) {
+        const int32_t count = CheckedCount(ReadWord("property count"), "property count", kMinPropertySize);
+        if (count != expected) return false;
+        Spend(count);
+        return true;
+    }
+
+    bool ReadNameIs(const char* expected) {
+        ReadName();
+        return name_ == expected;
+    }
+
+    bool ReadIntegerValue(int& value) {
+        if (ReadWord("value") != kTypedValueMarker || ReadWord("value type") != LY_PROPERTYVALUETYPE_INTEGER) {
+            return false;
+        }
+        value = static_cast<int32_t>(ReadWord("integer value"));
+        return true;
+    }
+
     // A shape the content reading does not follow; the bag and the copy
     // judge it instead.
     struct NotFollowed {};
@@ -382,6 +450,16 @@ std::shared_ptr<Message> DeserializeMessage(const std::shared_ptr<IContext>& con
                                             const ContentFilter& wantsContent, std::shared_ptr<AsyncData>& content) {
     content.reset();
     return ObjectReader(context, stream).ReadMessage(&wantsContent, &content);
+}
+
+std::shared_ptr<Message> DeserializeMessage(const std::shared_ptr<IContext>& context, BinaryStream& stream,
+                                            const ContentFilter& wantsContent, const EventFilter& wantsEvent,
+                                            std::shared_ptr<AsyncData>& content, std::optional<EventNumbers>& numbers) {
+    content.reset();
+    ObjectReader reader(context, stream);
+    numbers = reader.TryReadEvent(wantsEvent, content);
+    if (numbers) return nullptr;
+    return reader.ReadMessage(&wantsContent, &content);
 }
 
 void DeserializeProperties(PropertyBag& bag, BinaryStream& stream) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "lyra/client.hpp"
 
@@ -47,6 +48,27 @@ std::shared_ptr<Message> DeserializeMessage(const std::shared_ptr<IContext>& con
 using ContentFilter = std::function<bool(const MessageHeader&)>;
 std::shared_ptr<Message> DeserializeMessage(const std::shared_ptr<IContext>& context, BinaryStream& stream,
                                             const ContentFilter& wantsContent, std::shared_ptr<AsyncData>& content);
+
+// What routing reads of an event's header: its integer "MessageType" and
+// the integer "SerialNumber" of its "Metadata".
+struct EventNumbers {
+    int messageType = 0;
+    int serialNumber = 0;
+};
+// Whether a message numbered so has its content read ahead; must not throw.
+using EventFilter = std::function<bool(int messageType)>;
+
+// The same, but a message of the shape an event comes in, a "Header" of an
+// integer "MessageType" and a "Metadata" of an integer "SerialNumber" and
+// nothing else, then a "Body" that reads as content, those names once each
+// and in that order, whose type `wantsEvent` accepts, makes no message at
+// all: the result is then empty and `numbers` and `content` are set, as
+// reading it with the overload above and looking the numbers up would give.
+// Any other message reads as with the overload above and leaves `numbers`
+// empty.
+std::shared_ptr<Message> DeserializeMessage(const std::shared_ptr<IContext>& context, BinaryStream& stream,
+                                            const ContentFilter& wantsContent, const EventFilter& wantsEvent,
+                                            std::shared_ptr<AsyncData>& content, std::optional<EventNumbers>& numbers);
 
 // A typed object of the context: the serialised object read into a new bag,
 // then copied into the class of `type` through the context's CreateObject.

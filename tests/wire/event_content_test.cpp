@@ -6,6 +6,7 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,8 @@ struct Reading {
     std::string failure;
     std::string content;
     bool readAhead = false;
+    // Read as an event, with no message made.
+    bool readAsEvent = false;
 };
 
 class EventContentTest : public ::testing::Test {
@@ -73,7 +76,7 @@ protected:
     std::shared_ptr<PropertyBag> PlainBody() { return EventBody(EventData(List({Behavior(4), Behavior(3)}))); }
     std::shared_ptr<IInteractionObject> Header() {
         auto metadata = Bag();
-        Add(*metadata, "SerialNumber").SetIntegerValue(1);
+        Add(*metadata, "SerialNumber").SetIntegerValue(kSerialNumber);
         auto header = Lyra::Message::Create(context, LY_MESSAGETYPE_EVENT)->GetHeader();
         Lyra::SetObjectProperty(*header, "Metadata", metadata);
         return header;
@@ -131,13 +134,49 @@ protected:
         }
         return reading;
     }
-    void ExpectSameAsBag(const char* what, const BinaryStream& bytes, bool readAhead) {
-        const Reading expected = ReadIntoBag(bytes);
-        const Reading read = ReadAhead(bytes);
-        EXPECT_EQ(read.readAhead, readAhead) << what;
-        EXPECT_EQ(read.failure, expected.failure) << what;
-        EXPECT_EQ(read.content, expected.content) << what;
+    // The event reading's numbers are the header's, as routing reads them
+    // from the message the other readings make.
+    Reading ReadEvent(BinaryStream bytes, bool wanted = true) {
+        Reading reading;
+        try {
+            std::shared_ptr<AsyncData> content;
+            std::optional<Lyra::EventNumbers> numbers;
+            const auto message = Lyra::DeserializeMessage(
+                context, bytes, [&](const Lyra::MessageHeader&) { return wanted; },
+                [&](int messageType) {
+                    EXPECT_EQ(messageType, LY_MESSAGETYPE_EVENT);
+                    return wanted;
+                },
+                content, numbers);
+            reading.readAsEvent = numbers.has_value();
+            if (numbers) {
+                EXPECT_EQ(message, nullptr);
+                EXPECT_EQ(numbers->messageType, LY_MESSAGETYPE_EVENT);
+                EXPECT_EQ(numbers->serialNumber, kSerialNumber);
+            }
+            reading.readAhead = content != nullptr;
+            reading.content = content != nullptr ? Text(*content) : Built(*message);
+        } catch (const std::exception& caught) {
+            reading.failure = caught.what();
+        }
+        return reading;
     }
+    void ExpectSameAsBag(const char* what, const BinaryStream& bytes, bool readAhead, bool readAsEvent) {
+        const Reading expected = ReadIntoBag(bytes);
+        for (const Reading& read : {ReadAhead(bytes), ReadEvent(bytes)}) {
+            EXPECT_EQ(read.readAhead, readAhead) << what;
+            EXPECT_EQ(read.failure, expected.failure) << what;
+            EXPECT_EQ(read.content, expected.content) << what;
+        }
+        EXPECT_EQ(ReadEvent(bytes).readAsEvent, readAsEvent) << what;
+    }
+    // A message of one body and the plain header reads as an event whenever
+    // its body reads as content.
+    void ExpectSameAsBag(const char* what, const BinaryStream& bytes, bool readAhead) {
+        ExpectSameAsBag(what, bytes, readAhead, readAhead);
+    }
+
+    static constexpr int kSerialNumber = 1;
 
     std::shared_ptr<LyraTest::TestContext> context = LyraTest::MakeWireContext();
 };
@@ -196,7 +235,7 @@ TEST_F(EventContentTest, ShapesTheReadingDoesNotFollowAreLeftToTheCopy) {
 }
 
 TEST_F(EventContentTest, TheMessageAroundTheBodyDecidesAsItDoesForTheCopy) {
-    ExpectSameAsBag("two bodies, the event last", Message({Bag(), PlainBody()}), true);
+    ExpectSameAsBag("two bodies, the event last", Message({Bag(), PlainBody()}), true, false);
     const auto dataFirst = Bag();
     AddObject(*dataFirst, "Data", Bag());
     ExpectSameAsBag("two bodies, the event first", Message({PlainBody(), dataFirst}), false);
@@ -206,9 +245,55 @@ TEST_F(EventContentTest, TheMessageAroundTheBodyDecidesAsItDoesForTheCopy) {
     AddObject(*headerLast, "Header", Header());
     ExpectSameAsBag("the header after the body", Bytes(headerLast), false);
 
-    const Reading unwanted = ReadAhead(Message(PlainBody()), false);
-    EXPECT_FALSE(unwanted.readAhead);
-    EXPECT_EQ(unwanted.content, ReadIntoBag(Message(PlainBody())).content);
+    for (const Reading& unwanted : {ReadAhead(Message(PlainBody()), false), ReadEvent(Message(PlainBody()), false)}) {
+        EXPECT_FALSE(unwanted.readAhead);
+        EXPECT_FALSE(unwanted.readAsEvent);
+        EXPECT_EQ(unwanted.content, ReadIntoBag(Message(PlainBody())).content);
+    }
+}
+
+// Only a header of an integer type and a metadata of an integer serial
+// number alone reads as an event; any other is read into a message, and
+// its body as content where it can be, as before.
+TEST_F(EventContentTest, OnlyThePlainHeaderOfAnEventMakesNoMessage) {
+    struct Shape {
+        const char* what;
+        bool metadataFirst = false;
+        bool headerExtra = false;
+        bool metadataExtra = false;
+        bool textSerialNumber = false;
+        bool realType = false;
+        bool readAsEvent = false;
+    };
+    const Shape shapes[] = {
+        {"the metadata ahead of the type", true, false, false, false, false, true},
+        {"another header property", false, true},
+        {"another metadata property", false, false, true},
+        {"a serial number in text", false, false, false, true},
+        {"a type that is no integer", false, false, false, false, true},
+    };
+    for (const Shape& shape : shapes) {
+        auto metadata = Bag();
+        if (shape.metadataExtra) Add(*metadata, "Origin").SetIntegerValue(2);
+        if (shape.textSerialNumber) {
+            Add(*metadata, "SerialNumber").SetStringValue("1");
+        } else {
+            Add(*metadata, "SerialNumber").SetIntegerValue(kSerialNumber);
+        }
+        auto header = Bag();
+        if (shape.metadataFirst) AddObject(*header, "Metadata", metadata);
+        if (shape.realType) {
+            Add(*header, "MessageType").SetRealValue(LY_MESSAGETYPE_EVENT);
+        } else {
+            Add(*header, "MessageType").SetIntegerValue(LY_MESSAGETYPE_EVENT);
+        }
+        if (!shape.metadataFirst) AddObject(*header, "Metadata", metadata);
+        if (shape.headerExtra) Add(*header, "Sender").SetStringValue("engine");
+        auto message = Bag();
+        AddObject(*message, "Header", header);
+        AddObject(*message, "Body", PlainBody());
+        ExpectSameAsBag(shape.what, Bytes(message), true, shape.readAsEvent);
+    }
 }
 
 // Each cut fails the same way, wherever in the body it falls.
@@ -218,9 +303,9 @@ TEST_F(EventContentTest, ACutMessageFailsAsTheBagReadingFails) {
         BinaryStream cut(
             std::make_shared<std::vector<unsigned char>>(whole.buffer->begin(), whole.buffer->begin() + size));
         const Reading expected = ReadIntoBag(cut);
-        const Reading read = ReadAhead(cut);
         ASSERT_FALSE(expected.failure.empty()) << size;
-        EXPECT_EQ(read.failure, expected.failure) << size;
+        EXPECT_EQ(ReadAhead(cut).failure, expected.failure) << size;
+        EXPECT_EQ(ReadEvent(cut).failure, expected.failure) << size;
     }
 }
 
