@@ -87,7 +87,7 @@ LiveCountBatch* Context::UntrackedBatch() const noexcept {
 
 void Context::RegisterObject(IInteractionObject* object) {
     if (LiveCountBatch* batch = UntrackedBatch()) return batch->Made(liveObjectCount_);
-    liveObjectCount_.fetch_add(1);
+    liveObjectCount_.Made(1);
     if (!trackObjects_) return;
     std::weak_ptr<IInteractionObject> weak = object->GetSharedPtr();
     std::lock_guard lock(trackingMutex_);
@@ -96,7 +96,7 @@ void Context::RegisterObject(IInteractionObject* object) {
 
 void Context::UnregisterObject(IInteractionObject* object) {
     if (LiveCountBatch* batch = UntrackedBatch()) return batch->Ended(liveObjectCount_);
-    liveObjectCount_.fetch_sub(1);
+    liveObjectCount_.Ended(1);
     if (!trackObjects_) return;
     std::lock_guard lock(trackingMutex_);
     trackedObjects_.erase(object);
@@ -191,16 +191,16 @@ bool Context::WaitForRelease(int timeoutMs, bool logLeaks) {
     const double deadline = timeoutMs + Platform::PerformanceCounterMilliseconds();
     int32_t lastReported = 0;
     for (bool firstPass = true;; firstPass = false) {
-        if (liveObjectCount_.load() == 0) break;
+        if (liveObjectCount_.Live() == 0) break;
         PumpScheduledJobs();
         // The pump may have released the last objects.
-        if (liveObjectCount_.load() == 0) break;
+        if (liveObjectCount_.Live() == 0) break;
         const double now = Platform::PerformanceCounterMilliseconds();
         if (now >= deadline) {
             ReportLeaks(logLeaks);
             return false;
         }
-        const int32_t count = liveObjectCount_.load();
+        const int32_t count = liveObjectCount_.Live();
         if (!firstPass && count != lastReported) {
             lastReported = count;
             Log(LY_LOGLEVEL_WARNING, "All interaction objects have not yet been released, waiting...\n" +
@@ -222,7 +222,7 @@ void Context::ReportLeaks(bool logLeaks) {
     // free to unregister.
     const auto objects = LockTrackedObjects();
     std::string text =
-        "Detected leaking objects.\nDetected " + std::to_string(liveObjectCount_.load()) + " leaking objects.\n";
+        "Detected leaking objects.\nDetected " + std::to_string(liveObjectCount_.Live()) + " leaking objects.\n";
     for (const auto& object : objects) text += FormatObjectAsString(*object) + "\n";
     Log(LY_LOGLEVEL_WARNING, text);
 }

@@ -15,6 +15,7 @@
 #include "environment/component_logger.h"
 #include "interaction/interaction_owner.h"
 #include "lyra/client.hpp"
+#include "objects/live_count_batch.h"
 #include "objects/object_header.h"
 #include "objects/property_pool.h"
 #include "transport/transport_owner.h"
@@ -22,7 +23,6 @@
 namespace Lyra {
 
 class Environment;
-class LiveCountBatch;
 
 class Context final : public ObjectHeader<Context>,
                       public std::enable_shared_from_this<Context>,
@@ -61,7 +61,7 @@ public:
     std::string GetName() const override;
     void SetName(const std::string& name);
     std::string GetAgentId() const override;
-    int32_t GetLiveObjectCount() const noexcept { return liveObjectCount_.load(); }
+    int32_t GetLiveObjectCount() const noexcept { return liveObjectCount_.Live(); }
 
     // False when the wait for the objects ran out; the context then stays running.
     bool Shutdown(int timeoutMs, bool logLeaks);
@@ -96,7 +96,7 @@ private:
     bool running_ = true;
     std::atomic<bool> released_{false};
     const bool trackObjects_;
-    std::atomic<int32_t> liveObjectCount_{0};
+    LiveCount liveObjectCount_;
     // Weak references taken when an object registers, so that listing and
     // reporting never touch an object whose destruction has begun.
     std::map<IInteractionObject*, std::weak_ptr<IInteractionObject>> trackedObjects_;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 #include "environment/memory_policy.h"
@@ -18,23 +19,45 @@ namespace Lyra {
 
 class IContext;
 
+// The objects made and the objects ended, each counted on a cache line of
+// its own: an application thread building a snapshot and a library thread
+// ending the previous one at the same time then each write their own line,
+// where one shared count moved between their cores at every object.
+class LiveCount {
+public:
+    void Made(uint32_t count) noexcept { made_.fetch_add(count); }
+    void Ended(uint32_t count) noexcept { ended_.fetch_add(count); }
+    // Every end is counted after its making, and the ends are read first,
+    // so the difference is never below the objects alive. Both counts wrap
+    // around alike.
+    int32_t Live() const noexcept {
+        const uint32_t ended = ended_.load();
+        return static_cast<int32_t>(made_.load() - ended);
+    }
+
+private:
+    static constexpr size_t kLineBytes = 64;
+    alignas(kLineBytes) std::atomic<uint32_t> made_{0};
+    alignas(kLineBytes) std::atomic<uint32_t> ended_{0};
+};
+
 class LiveCountBatch : public ThreadInnermost<LiveCountBatch> {
 public:
     explicit LiveCountBatch(const IContext* context) noexcept : context_(context) {}
     ~LiveCountBatch() {
-        if (counted_ != 0) count_->fetch_sub(counted_);
+        if (counted_ != 0) count_->Ended(static_cast<uint32_t>(counted_));
     }
 
     // The count must be the context's, and the same for each call.
-    void Made(std::atomic<int32_t>& count) noexcept {
+    void Made(LiveCount& count) noexcept {
         count_ = &count;
         if (counted_ == 0) {
-            count.fetch_add(kLiveObjectsCountedAhead);
+            count.Made(static_cast<uint32_t>(kLiveObjectsCountedAhead));
             counted_ = kLiveObjectsCountedAhead;
         }
         --counted_;
     }
-    void Ended(std::atomic<int32_t>& count) noexcept {
+    void Ended(LiveCount& count) noexcept {
         count_ = &count;
         ++counted_;
     }
@@ -48,7 +71,7 @@ public:
 
 private:
     const IContext* const context_;
-    std::atomic<int32_t>* count_ = nullptr;
+    LiveCount* count_ = nullptr;
     // Counted in the context's count and not alive.
     int32_t counted_ = 0;
 };

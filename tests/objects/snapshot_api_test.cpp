@@ -6,7 +6,11 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
 
+#include "objects/header_registry.h"
 #include "objects/snapshot.h"
 #include "tests/objects/object_api_fixture.h"
 #include "tests/objects/received_query.h"
@@ -360,6 +364,83 @@ TEST_F(SnapshotApi, CommittingStampsTheSnapshotAndCompletesLater) {
     EXPECT_THAT(completion.WaitFor(1), ElementsAre(LY_RESULT_CANCELLED));
     EXPECT_THAT(completion.SnapshotAlive(), ElementsAre(true));
     EXPECT_TRUE(LogMessages().empty());
+}
+
+// Objects made on the application's thread end on the library's thread that
+// completes their commit, and objects made there end on the application's:
+// either way a handle of an ended object is refused, and every object is
+// counted out again.
+class MadeOnOneThread {
+public:
+    explicit MadeOnOneThread(lyContext* context) : context_(context) {}
+
+    // Made with its interactors, whose handles are kept as they are let go.
+    static LY_HANDLE Build(lyContext* context, std::vector<LY_HANDLE>& interactors) {
+        LY_HANDLE snapshot = LY_EMPTY_HANDLE;
+        if (lyCreateSnapshot(context, &snapshot) != LY_RESULT_OK) return LY_EMPTY_HANDLE;
+        for (int i = 0; i < 200; ++i) {
+            LY_HANDLE interactor = LY_EMPTY_HANDLE;
+            const std::string id = "interactor-" + std::to_string(i);
+            if (lyCreateInteractor(snapshot, &interactor, id.c_str(), "_RootId", "window") != LY_RESULT_OK) break;
+            interactors.push_back(interactor);
+            lyReleaseObject(&interactor);
+        }
+        return snapshot;
+    }
+
+    // On the library's thread: builds a snapshot there for the application's.
+    static void Callback(LY_CONSTHANDLE, void* self) {
+        auto* made = static_cast<MadeOnOneThread*>(self);
+        std::vector<LY_HANDLE> interactors;
+        const LY_HANDLE snapshot = Build(made->context_, interactors);
+        std::lock_guard lock(made->mutex_);
+        made->snapshot_ = snapshot;
+        made->interactors_ = std::move(interactors);
+        made->done_ = true;
+        made->changed_.notify_all();
+    }
+
+    LY_HANDLE WaitForSnapshot(std::vector<LY_HANDLE>& interactors) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return done_; });
+        interactors = interactors_;
+        return snapshot_;
+    }
+
+private:
+    lyContext* const context_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool done_ = false;
+    LY_HANDLE snapshot_ = LY_EMPTY_HANDLE;
+    std::vector<LY_HANDLE> interactors_;
+};
+
+TEST_F(SnapshotApi, ObjectsMadeOnOneThreadEndOnAnother) {
+    const int live = LiveObjects();
+    auto expectRefused = [](const std::vector<LY_HANDLE>& handles) {
+        for (LY_HANDLE handle : handles) EXPECT_FALSE(Lyra::IsRegisteredHeader(handle));
+    };
+    for (int round = 0; round < 4; ++round) {
+        std::vector<LY_HANDLE> here;
+        LY_HANDLE snapshot = MadeOnOneThread::Build(context, here);
+        ASSERT_EQ(here.size(), 200u);
+        // The other thread builds the same.
+        const int each = LiveObjects() - live;
+        MadeOnOneThread made(context);
+        ASSERT_EQ(lyCommitSnapshotAsync(snapshot, &MadeOnOneThread::Callback, &made), LY_RESULT_OK);
+        EXPECT_EQ(lyReleaseObject(&snapshot), LY_RESULT_OK);
+        std::vector<LY_HANDLE> there;
+        LY_HANDLE fromThere = made.WaitForSnapshot(there);
+        ASSERT_NE(fromThere, LY_EMPTY_HANDLE);
+        ASSERT_EQ(there.size(), 200u);
+        // The commit lets go of the snapshot made here after its completion.
+        while (LiveObjects() - live > each) std::this_thread::yield();
+        expectRefused(here);
+        EXPECT_EQ(lyReleaseObject(&fromThere), LY_RESULT_OK);
+        EXPECT_EQ(LiveObjects(), live);
+        expectRefused(there);
+    }
 }
 
 }  // namespace
