@@ -109,11 +109,19 @@ private:
 };
 
 // The free blocks of one size and the chunk that new ones are carved from.
-// The stack holds pointers only, so the lock is held for copies and never
-// for a walk through cold blocks.
+// The free ones are held as pointers only, so the lock is held for copies
+// and never for a walk through cold blocks. They are handed out oldest
+// first: a block just given back is still in the cache of the thread that
+// gave it back, which goes on ending the objects beside it and clearing
+// their marks, in the same lines. A thread building while another ends
+// what it built before then takes blocks that have left the other's cache,
+// instead of pulling over each block, and each mark word, as it is given
+// back.
 struct SizeStore {
     SpinLock spinLock;
+    // The free ones are those from `oldest` on.
     std::vector<void*> free;
+    size_t oldest = 0;
     char* next = nullptr;
     char* end = nullptr;
 };
@@ -175,7 +183,7 @@ void* Carve(Slabs& slabs, SizeStore& store, size_t blockSize) {
     return block;
 }
 
-// Freeing must not throw; a stack that cannot grow keeps the block from
+// Freeing must not throw; a store that cannot grow keeps the block from
 // being reused instead.
 void GiveBackLocked(SizeStore& store, void* const* blocks, size_t count) noexcept {
     try {
@@ -184,11 +192,18 @@ void GiveBackLocked(SizeStore& store, void* const* blocks, size_t count) noexcep
     }
 }
 
-// Under the store's lock: `count` blocks, the free ones first.
+// Under the store's lock: `count` blocks, the free ones first. The taken
+// part of the list is dropped once it is half of it or more, which moves
+// each pointer at most once more.
 void TakeLocked(Slabs& slabs, SizeStore& store, size_t blockSize, void** blocks, size_t count) {
-    const size_t reused = std::min(count, store.free.size());
-    std::copy(store.free.end() - static_cast<std::ptrdiff_t>(reused), store.free.end(), blocks);
-    store.free.resize(store.free.size() - reused);
+    const auto oldest = store.free.begin() + static_cast<std::ptrdiff_t>(store.oldest);
+    const size_t reused = std::min(count, static_cast<size_t>(store.free.end() - oldest));
+    std::copy(oldest, oldest + static_cast<std::ptrdiff_t>(reused), blocks);
+    store.oldest += reused;
+    if (store.oldest * 2 >= store.free.size()) {
+        store.free.erase(store.free.begin(), store.free.begin() + static_cast<std::ptrdiff_t>(store.oldest));
+        store.oldest = 0;
+    }
     for (size_t taken = reused; taken < count; ++taken) {
         try {
             blocks[taken] = Carve(slabs, store, blockSize);

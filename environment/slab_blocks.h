@@ -2,7 +2,7 @@
 // thousand and whose addresses the application holds as handles: property
 // records and interaction objects. They are carved in sizes of a grain
 // from aligned chunks that stay for the rest of the process, so that
-// making one costs a pointer taken from a stack, blocks made together lie
+// making one costs a pointer taken from a list, blocks made together lie
 // together, and the headers in them are known to handle checks by one bit
 // each in their chunk's own table, with nothing to hash and nothing per
 // header elsewhere.
@@ -52,7 +52,7 @@ public:
     static MarkState MarkOf(const void* address) noexcept;
 
     // The blocks a thread keeps while it lives on the thread's stack. At its
-    // end every block it keeps goes back to the shared stacks.
+    // end every block it keeps goes back to the shared stores.
     class ThreadCache : public ThreadInnermost<ThreadCache> {
     public:
         // The kept blocks need no clearing: only the counts are read.

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <thread>
 #include <vector>
@@ -151,4 +152,78 @@ TEST(SlabBlocks, ThreadsMakeAndGiveBackAtOnceWithoutSharingABlock) {
     }
     for (auto& thread : threads) thread.join();
     EXPECT_EQ(damaged.load(), 0);
+}
+
+// Two threads, one with a cache and one without, make and give back blocks
+// of one size at once, each also giving back the blocks the other made:
+// none is handed out twice, and a block given back is unmarked whoever
+// gives it back.
+TEST(SlabBlocks, TwoThreadsShareOneSizeWithoutSharingABlock) {
+    constexpr size_t kSize = 88;
+    constexpr int kRounds = 300;
+    std::atomic<int> damaged{0};
+    std::mutex handedMutex;
+    std::vector<Made> handed[2];
+    auto run = [&](int self) {
+        std::unique_ptr<SlabBlocks::ThreadCache> cache;
+        if (self == 0) cache = std::make_unique<SlabBlocks::ThreadCache>();
+        for (int round = 0; round < kRounds; ++round) {
+            std::vector<Made> made;
+            for (int i = 0; i < 24; ++i) {
+                made.push_back(Make(kSize, static_cast<unsigned char>(self * 100 + i)));
+                SlabBlocks::Mark(made.back().block);
+            }
+            std::vector<Made> mine;
+            {
+                std::lock_guard lock(handedMutex);
+                mine.swap(handed[self]);
+                for (size_t i = 0; i < made.size(); i += 2) handed[1 - self].push_back(made[i]);
+            }
+            for (size_t i = 1; i < made.size(); i += 2) mine.push_back(made[i]);
+            for (const Made& each : mine) {
+                if (!Intact(each) || !SlabBlocks::IsMarked(each.block)) damaged.fetch_add(1);
+                SlabBlocks::Free(each.block, each.size);
+                if (SlabBlocks::IsMarked(each.block)) damaged.fetch_add(1);
+            }
+        }
+    };
+    std::thread first(run, 0);
+    std::thread second(run, 1);
+    first.join();
+    second.join();
+    for (const auto& left : handed) {
+        for (const Made& each : left) {
+            if (!Intact(each)) damaged.fetch_add(1);
+            SlabBlocks::Free(each.block, each.size);
+        }
+    }
+    EXPECT_EQ(damaged.load(), 0);
+}
+
+// A thread whose cache ends with blocks in it gives them back: another
+// thread, taking blocks of that size one at a time, comes upon every one of
+// them. Other tests may have left blocks of the size before them, so the
+// search has a bound well beyond those.
+TEST(SlabBlocks, AThreadThatEndsGivesBackTheBlocksItKept) {
+    constexpr size_t kSize = 296;
+    std::set<void*> given;
+    std::thread([&] {
+        const SlabBlocks::ThreadCache cache;
+        std::vector<Made> made;
+        for (int i = 0; i < 100; ++i) made.push_back(Make(kSize, static_cast<unsigned char>(i)));
+        for (const Made& each : made) {
+            given.insert(each.block);
+            SlabBlocks::Free(each.block, each.size);
+        }
+    }).join();
+    std::thread([&] {
+        std::vector<void*> taken;
+        std::set<void*> missing = given;
+        while (!missing.empty() && taken.size() < 100000) {
+            taken.push_back(SlabBlocks::Allocate(kSize));
+            missing.erase(taken.back());
+        }
+        EXPECT_TRUE(missing.empty()) << missing.size() << " of the ended thread's blocks did not come back";
+        for (void* block : taken) SlabBlocks::Free(block, kSize);
+    }).join();
 }
