@@ -16,7 +16,10 @@
 // - What is let go on its maker's thread (environment/release_queue.h): a
 //   received message on the deserialization worker, which made it; a spent
 //   frame of up to kLargestReturnedFrame bytes on the pipe's reader, which
-//   holds up to kSpentFramesHeld of them. While the maker is away (asleep,
+//   holds up to kSpentFramesHeld of them, and as many more as the receive
+//   bound makes it wait for when it holds the reader back (a quarter of
+//   the bound's messages), since those are spent with no admission, and
+//   so no collection, between them. While the maker is away (asleep,
 //   or gone), whoever lets go of one last lets it go at once; so does
 //   everyone when the library is built without letting go on the maker
 //   (environment/hand_off_tuning.h).

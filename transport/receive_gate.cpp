@@ -57,8 +57,8 @@ bool ReceiveGate::Fits(size_t size) const {
 }
 
 bool ReceiveGate::Resumes(size_t size) const {
-    const size_t messageSlack = std::max<size_t>(1, maxMessages_ / 4);
-    return messages_.load() + messageSlack <= maxMessages_ && bytes_.load() + size + maxBytes_ / 4 <= maxBytes_;
+    return messages_.load() + ResumeSlack(maxMessages_) <= maxMessages_ &&
+           bytes_.load() + size + maxBytes_ / 4 <= maxBytes_;
 }
 
 void ReceiveGate::Release(size_t bytes) {

@@ -14,6 +14,7 @@
 // nothing is awaited.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -57,7 +58,12 @@ public:
 private:
     struct CountedFrame;
 
-    ReceiveGate(size_t maxBytes, size_t maxMessages) : maxBytes_(maxBytes), maxMessages_(maxMessages) { spent_.Back(); }
+    ReceiveGate(size_t maxBytes, size_t maxMessages)
+        : maxBytes_(maxBytes), maxMessages_(maxMessages), spent_(kSpentFramesHeld + ResumeSlack(maxMessages)) {
+        spent_.Back();
+    }
+    // How many frames must go before a held-back reader goes on.
+    static size_t ResumeSlack(size_t maxMessages) { return std::max<size_t>(1, maxMessages / 4); }
     static void Spend(CountedFrame* frame) noexcept;
     void Release(size_t bytes);
     bool Fits(size_t size) const;
@@ -84,8 +90,10 @@ private:
     bool heldBack_ = false;
     // Spent frames go back to the reader, which made them, and are let go
     // on it as it admits the next: freed on another thread, each would take
-    // the lock of the reader's heap arena while the reader allocates.
-    ReleaseQueue spent_{kSpentFramesHeld};
+    // the lock of the reader's heap arena while the reader allocates. While
+    // the bound holds the reader back, the frames it waits for are spent
+    // with no admission between: the queue holds them too.
+    ReleaseQueue spent_;
 };
 
 }  // namespace Lyra
