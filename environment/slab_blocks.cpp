@@ -192,14 +192,16 @@ void GiveBackLocked(SizeStore& store, void* const* blocks, size_t count) noexcep
     }
 }
 
-// Under the store's lock: `count` blocks, the free ones first. The taken
-// part of the list is dropped once it is half of it or more, which moves
-// each pointer at most once more.
+// Under the store's lock: `count` blocks, the free ones first, and the one
+// the next take hands out is asked for. The taken part of the list is
+// dropped once it is half of it or more, which moves each pointer at most
+// once more.
 void TakeLocked(Slabs& slabs, SizeStore& store, size_t blockSize, void** blocks, size_t count) {
     const auto oldest = store.free.begin() + static_cast<std::ptrdiff_t>(store.oldest);
     const size_t reused = std::min(count, static_cast<size_t>(store.free.end() - oldest));
     std::copy(oldest, oldest + static_cast<std::ptrdiff_t>(reused), blocks);
     store.oldest += reused;
+    if (store.oldest < store.free.size()) SlabBlocks::Prefetch(store.free[store.oldest]);
     if (store.oldest * 2 >= store.free.size()) {
         store.free.erase(store.free.begin(), store.free.begin() + static_cast<std::ptrdiff_t>(store.oldest));
         store.oldest = 0;

@@ -68,6 +68,12 @@ public:
     };
 
     static size_t ClassOf(size_t size) noexcept { return (size - 1) / kGrain; }
+
+    // Asks for the first line of a block that is to be made soon, to be
+    // written: a block taken again was last written by the thread that
+    // ended it, often on another core, and the miss is then over by the
+    // time the block is made. Any address will do; nothing is read.
+    static void Prefetch(const void* block) noexcept { __builtin_prefetch(block, 1, 3); }
 };
 
 // For std::allocate_shared: objects whose control block and body fit a block.

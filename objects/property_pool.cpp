@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "environment/slab_blocks.h"
 #include "objects/property.h"
 
 namespace Lyra {
@@ -21,6 +22,8 @@ Property* PropertyPool::TryTake() noexcept {
     Property* const property = ring_[first_];
     if (++first_ == static_cast<size_t>(capacity_)) first_ = 0;
     count_.store(held - 1, std::memory_order_relaxed);
+    // The next record taken: it was last written where it was released.
+    if (held > 1) SlabBlocks::Prefetch(ring_[first_]);
     return property;
 }
 
