@@ -1,7 +1,7 @@
-// The records of one object in list order. The first entries lie in slots
-// that the object keeps beside the list, as many as its class makes
-// properties of its own (four for the others); only a longer list takes a
-// heap block. A long list may carry a name index over its entries, whose
+// The records of one object in list order, but for the built-in properties
+// its class keeps inside it. The first entries lie in slots that the object
+// keeps beside the list, four for a class that keeps none inside; only a
+// longer list takes a heap block. A long list may carry a name index over its entries, whose
 // place and size lie in that block in front of the entries, so that the
 // short lists every object starts with take nothing for it. The index
 // names entries by their place in the list, in half the bytes of a pointer.
@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <memory>
 #include <new>
-#include <span>
 #include <stdexcept>
 
 namespace Lyra {
@@ -33,7 +32,6 @@ public:
     // More slots than this an object does not keep.
     static constexpr uint32_t kLargestSlotCount = 0x7F;
 
-    std::span<Property* const> View() const noexcept { return {items_, size_}; }
     Property* const* begin() const noexcept { return items_; }
     Property* const* end() const noexcept { return items_ + size_; }
     size_t size() const noexcept { return size_; }
@@ -66,6 +64,8 @@ public:
     }
     // Keeps the memory for the next entries.
     void Clear() noexcept { size_ = 0; }
+    // Only a list on the heap carries a name index.
+    bool OnHeap() const noexcept { return (slotCount_ & kOnHeap) != 0; }
 
     // A slot of the name index: an entry's place in the list plus one, or 0
     // for none.
@@ -112,7 +112,6 @@ private:
     }
     static Property** EntriesOf(HeapBlock* block) noexcept { return reinterpret_cast<Property**>(block + 1); }
 
-    bool OnHeap() const noexcept { return (slotCount_ & kOnHeap) != 0; }
     HeapBlock* Block() const noexcept { return reinterpret_cast<HeapBlock*>(items_) - 1; }
     size_t Capacity() const noexcept { return OnHeap() ? Block()->capacity : slotCount_; }
 

@@ -5,11 +5,12 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
-#include <span>
 #include <string>
 #include <vector>
 
 #include "lyra/client.hpp"
+#include "objects/property.h"
+#include "objects/property_table.h"
 
 // The opaque structure behind every interaction-object handle.
 struct lyInteractionObject {};
@@ -17,7 +18,6 @@ struct lyInteractionObject {};
 namespace Lyra {
 
 class BinaryStream;
-struct Property;
 
 class IInteractionObject : public lyInteractionObject {
 public:
@@ -38,7 +38,9 @@ public:
     virtual std::vector<Property*> GetProperties() const = 0;
     // The same without copying the list: only for walking it while nothing
     // adds or removes a property of this object.
-    virtual std::span<Property* const> PropertyList() const = 0;
+    PropertyRange PropertyList() const noexcept { return Properties().View(); }
+    // The table itself, which the walks above read in place.
+    virtual const PropertyTable& Properties() const noexcept = 0;
     virtual bool TryGetProperty(Property*& property, const std::string& name) const = 0;
     // Writes the object's serialised form at the stream's position.
     virtual void Serialize(BinaryStream& stream) const = 0;

@@ -37,19 +37,32 @@ namespace Lyra {
 template <class T>
 inline constexpr size_t kBuiltInsInObject = 0;
 
-// How many listed properties an object keeps room for inside itself: one
-// for each built-in property it keeps there, else four, which most bags and
-// messages hold.
+// How many listed properties an object keeps room for inside itself: four,
+// which most bags and messages hold, for a class that keeps no built-in
+// property inside; none for the others, whose objects rarely hold more.
 template <class T>
-inline constexpr size_t kListSlots = (kBuiltInsInObject<T> > 0) ? kBuiltInsInObject<T> : 4;
+inline constexpr size_t kListSlots = (kBuiltInsInObject<T> > 0) ? 0 : 4;
 // A list that needs a name index has left its slots for the heap.
 template <class T>
-inline constexpr bool kListSlotsFit =
-    kListSlots<T> < PropertyTable::kIndexedFrom&& kListSlots<T> <= InlinePropertyList::kLargestSlotCount;
+inline constexpr bool kListSlotsFit = (kListSlots<T> < PropertyTable::kIndexedFrom) &&
+                                      (kBuiltInsInObject<T> < PropertyTable::kIndexedFrom) &&
+                                      (kListSlots<T> <= InlinePropertyList::kLargestSlotCount);
+
+// The slots themselves, none at all for a class that keeps none.
+template <size_t N>
+struct ListSlots {
+    Property** data() noexcept { return slots; }
+    Property* slots[N];
+};
+template <>
+struct ListSlots<0> {
+    Property** data() noexcept { return nullptr; }
+};
 
 // A built-in property kept as a member of its object. It reads as the
 // pointer to a pooled record that a class keeps otherwise, so that the
-// class's users need not know which it is. A class that keeps them ends its
+// class's users need not know which it is. A class that keeps them declares
+// them first, one after the other in the order it makes them, and ends its
 // properties in its own destructor, while they are still there.
 struct InObjectProperty : Property {
     Property* operator->() const noexcept { return Self(); }
@@ -60,6 +73,8 @@ private:
     // As through a pointer member, a const object's property may change.
     Property* Self() const noexcept { return const_cast<InObjectProperty*>(this); }
 };
+
+static_assert(sizeof(InObjectProperty) == sizeof(Property), "built-in properties inside an object lie as an array");
 
 // T provides kObjectType (LY_INTERACTIONOBJECTTYPE) and kTypeName.
 template <class T>
@@ -96,7 +111,7 @@ public:
     void RemoveProperty(const std::string& name) override { properties_.Remove(name); }
     int GetPropertyCount() const override { return properties_.Count(); }
     std::vector<Property*> GetProperties() const override { return properties_.List(); }
-    std::span<Property* const> PropertyList() const override { return properties_.View(); }
+    const PropertyTable& Properties() const noexcept override { return properties_; }
     bool TryGetProperty(Property*& property, const std::string& name) const override;
     void Serialize(BinaryStream& stream) const override { SerializeProperties(properties_.View(), stream); }
     size_t SerializedSizeHint() const override { return 0; }
@@ -172,9 +187,10 @@ private:
         mutable std::shared_ptr<const T> pin_;
     };
     // Written as properties are listed.
-    Property* listSlots_[kListSlots<T>];
-    // A class's own small fields lie in the rest of the table's last word.
-    [[no_unique_address]] PropertyTable properties_{listSlots_, kListSlots<T>};
+    [[no_unique_address]] ListSlots<kListSlots<T>> listSlots_;
+    // A class's own small fields lie in the rest of the table's last word;
+    // the built-in properties it keeps inside come right after the table.
+    [[no_unique_address]] PropertyTable properties_{listSlots_.data(), kListSlots<T>};
 };
 
 template <class T>

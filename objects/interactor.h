@@ -72,8 +72,8 @@ public:
     InObjectProperty behaviors;
     InObjectProperty bounds;
     InObjectProperty mask;
-    InObjectProperty maskBounds;
     InObjectProperty maskId;
+    InObjectProperty maskBounds;
 
 protected:
     void InitializeProperties() override;

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>
+#include <span>
 #include <stdexcept>
 #include <string>
 
@@ -32,13 +33,13 @@ public:
         return current != nullptr && &current->stream_ == &stream ? current : nullptr;
     }
 
-    void WriteObject(std::span<Property* const> properties) {
-        const DepthScope scope(*this);
-        Word(static_cast<uint32_t>(properties.size()));
-        for (size_t index = 0; index < properties.size(); ++index) {
-            AskAhead(properties, index);
-            WriteName(*properties[index]);
-            SerializePropertyValue(*properties[index]);
+    // Most objects keep no built-in property inside, and their list alone
+    // is written as it always was.
+    void WriteObject(const PropertyRange& properties) {
+        if (properties.Inside().empty()) {
+            WriteListedObject(properties.Listed());
+        } else {
+            WriteMixedObject(properties.Inside(), properties.Listed());
         }
     }
 
@@ -48,6 +49,32 @@ public:
     }
 
 private:
+    void WriteListedObject(std::span<Property* const> properties) {
+        const DepthScope scope(*this);
+        Word(static_cast<uint32_t>(properties.size()));
+        for (size_t index = 0; index < properties.size(); ++index) {
+            AskAhead(properties, index);
+            WriteName(*properties[index]);
+            SerializePropertyValue(*properties[index]);
+        }
+    }
+
+    // Such objects are short: what they hold is asked for at once.
+    void WriteMixedObject(std::span<Property> inside, std::span<Property* const> listed) {
+        const DepthScope scope(*this);
+        Word(static_cast<uint32_t>(inside.size() + listed.size()));
+        for (const Property& property : inside) AskForObject(property);
+        for (const Property* property : listed) AskForObject(*property);
+        for (const Property& property : inside) {
+            WriteName(property);
+            SerializePropertyValue(property);
+        }
+        for (const Property* property : listed) {
+            WriteName(*property);
+            SerializePropertyValue(*property);
+        }
+    }
+
     struct DepthScope {
         explicit DepthScope(ObjectWriter& writer) : writer_(writer) {
             if (writer_.depth_ >= kMaxObjectNesting) {
@@ -130,7 +157,7 @@ private:
         if (object->GetType() == LY_INTERACTIONOBJECTTYPE_PROPERTYBAG) {
             const auto& bag = static_cast<const PropertyBag&>(*object);
             if (bag.IsArray()) {
-                WriteList(bag.PropertyList());
+                WriteList(bag.PropertyList().Listed());
                 return;
             }
         }
@@ -140,6 +167,7 @@ private:
         WriteObject(object->PropertyList());
     }
 
+    // An array bag keeps no built-in property inside.
     void WriteList(std::span<Property* const> elements) {
         const DepthScope scope(*this);
         Word(static_cast<uint32_t>(elements.size()));
@@ -188,7 +216,7 @@ private:
 
 }  // namespace
 
-void SerializeProperties(std::span<Property* const> properties, BinaryStream& stream) {
+void SerializeProperties(const PropertyRange& properties, BinaryStream& stream) {
     if (ObjectWriter* writer = ObjectWriter::For(stream)) {
         writer->WriteObject(properties);
         return;

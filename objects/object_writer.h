@@ -2,15 +2,13 @@
 // property count, then each property's name and value in list order.
 #pragma once
 
-#include <span>
-
 namespace Lyra {
 
 class BinaryStream;
-struct Property;
+class PropertyRange;
 
 // The body of every class's Serialize. Refuses objects nested deeper than
 // kMaxObjectNesting (a cycle among them) with APIException 1.
-void SerializeProperties(std::span<Property* const> properties, BinaryStream& stream);
+void SerializeProperties(const PropertyRange& properties, BinaryStream& stream);
 
 }  // namespace Lyra

@@ -107,7 +107,7 @@ Property* PrepareRecord(Property* property, IContext* context, LY_PROPERTYFLAGS 
 
 // A pooled record stays a header in memory but is no longer alive, so a
 // handle kept from its last owner is refused until the record is reused.
-void ReleaseProperty(Property* property) noexcept { ReleaseProperties(&property, 1); }
+void ReleaseProperty(Property* property) noexcept { ReleaseProperties(PropertyRange(nullptr, 0, &property, 1)); }
 
 namespace {
 
@@ -146,31 +146,31 @@ struct ReleaseBatch : ThreadInnermost<ReleaseBatch> {
     Property* records[kReleasedRecordsBatch];
 };
 
-void ReleaseInto(ReleaseBatch& batch, Property* const* records, size_t count) noexcept {
-    for (size_t i = 0; i < count; ++i) {
-        records[i]->ClearValue();
-        records[i]->alive.store(0, std::memory_order_release);
+void ReleaseInto(ReleaseBatch& batch, const PropertyRange& records) noexcept {
+    for (Property* record : records) {
+        record->ClearValue();
+        record->alive.store(0, std::memory_order_release);
     }
-    for (size_t i = 0; i < count; ++i) {
-        if (records[i]->inObject) continue;
-        if (records[i]->owner == batch.owner) {
-            batch.Add(records[i]);
+    for (Property* record : records) {
+        if (record->inObject) continue;
+        if (record->owner == batch.owner) {
+            batch.Add(record);
         } else {
-            GiveBackToOwners(records + i, 1);
+            GiveBackToOwners(&record, 1);
         }
     }
 }
 
 }  // namespace
 
-void ReleaseProperties(Property* const* records, size_t count) noexcept {
-    if (count == 0) return;
+void ReleaseProperties(const PropertyRange& records) noexcept {
+    if (records.empty()) return;
     if (ReleaseBatch* const batch = ReleaseBatch::Innermost()) {
-        ReleaseInto(*batch, records, count);
+        ReleaseInto(*batch, records);
         return;
     }
-    ReleaseBatch outermost(records[0]->owner);
-    ReleaseInto(outermost, records, count);
+    ReleaseBatch outermost(records.front()->owner);
+    ReleaseInto(outermost, records);
     outermost.Flush();
 }
 

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -116,6 +117,49 @@ struct PooledRecord : Property {
 
 static_assert(sizeof(PooledRecord) == 56, "a pooled record adds its own name");
 
+// The properties of an object in list order: first the built-in
+// properties its class keeps inside it, which lie one after the other and
+// need no list of their own, then the listed rest. Only for walking while
+// nothing adds or removes a property of the object.
+class PropertyRange {
+public:
+    class Iterator {
+    public:
+        Iterator(const PropertyRange& range, size_t index) noexcept : range_(&range), index_(index) {}
+        Property* operator*() const noexcept { return (*range_)[index_]; }
+        Iterator& operator++() noexcept {
+            ++index_;
+            return *this;
+        }
+        bool operator==(const Iterator& other) const noexcept { return index_ == other.index_; }
+
+    private:
+        const PropertyRange* range_;
+        size_t index_;
+    };
+
+    PropertyRange(Property* inside, size_t insideCount, Property* const* listed, size_t listedCount) noexcept
+        : inside_(inside), insideCount_(insideCount), listed_(listed), listedCount_(listedCount) {}
+
+    size_t size() const noexcept { return insideCount_ + listedCount_; }
+    bool empty() const noexcept { return size() == 0; }
+    Property* operator[](size_t index) const noexcept {
+        return index < insideCount_ ? inside_ + index : listed_[index - insideCount_];
+    }
+    Property* front() const noexcept { return (*this)[0]; }
+    // The two parts, for walks that take each in turn.
+    std::span<Property> Inside() const noexcept { return {inside_, insideCount_}; }
+    std::span<Property* const> Listed() const noexcept { return {listed_, listedCount_}; }
+    Iterator begin() const noexcept { return {*this, 0}; }
+    Iterator end() const noexcept { return {*this, size()}; }
+
+private:
+    Property* inside_;
+    size_t insideCount_;
+    Property* const* listed_;
+    size_t listedCount_;
+};
+
 inline const CompactText& Property::OwnName() const noexcept { return static_cast<const PooledRecord*>(this)->name; }
 inline CompactText& Property::OwnName() noexcept { return static_cast<PooledRecord*>(this)->name; }
 
@@ -129,8 +173,9 @@ Property* PrepareRecord(Property* pooled, IContext* context, LY_PROPERTYFLAGS fl
 // Back to its owner's pool, or deleted when the pool is full.
 void ReleaseProperty(Property* property) noexcept;
 // The same for each record, giving back to a pool once per run of records
-// of one owner.
-void ReleaseProperties(Property* const* records, size_t count) noexcept;
+// of one owner; the built-in properties kept inside an object are only
+// emptied and refused from then on.
+void ReleaseProperties(const PropertyRange& records) noexcept;
 
 // The size protocol of blob out-parameters; false unless the property holds
 // a blob that fits (or the call only asks for the size).

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <stdexcept>
 #include <string_view>
 
 #include "api/common/exceptions.h"
@@ -45,15 +46,23 @@ const char* LastingNameOf(std::string_view name) noexcept {
 
 Property* PropertyTable::Find(const char* name) const {
     if (const IndexSlot* index = list_.IndexSlots()) return EntryOf(index[SlotOf(name)]);
-    for (Property* property : list_) {
+    for (Property* property : View()) {
         if (std::strcmp(property->GetName(), name) == 0) return property;
     }
     return nullptr;
 }
 
+std::vector<Property*> PropertyTable::List() const {
+    const PropertyRange properties = View();
+    std::vector<Property*> list;
+    list.reserve(properties.size());
+    for (Property* property : properties) list.push_back(property);
+    return list;
+}
+
 int PropertyTable::Count() const {
     std::lock_guard lock(spinLock_);
-    return static_cast<int>(list_.size());
+    return static_cast<int>(Size());
 }
 
 Property* PropertyTable::Create(IContext* context, const std::string& name, LY_PROPERTYFLAGS flags) {
@@ -126,11 +135,16 @@ Property* PropertyTable::AddLiteral(IContext* context, int32_t literalIndex, LY_
 
 Property* PropertyTable::AddInObject(Property& record, IContext* context, int32_t literalIndex,
                                      LY_PROPERTYFLAGS flags) {
+    // Only a built-in property stays listed for the object's life.
+    if (&record != Inside() + inside_ || list_.size() != 0 || !HasFlag(flags, LY_PROPERTYFLAG_BUILTIN) ||
+        inside_ + 1 >= kIndexedFrom) {
+        throw std::logic_error("A built-in property inside an object is not the next one after its table");
+    }
     record.owner = context;
     record.flags = flags;
     record.literalIndex = static_cast<int16_t>(literalIndex);
     record.inObject = true;
-    Add(&record);
+    ++inside_;
     return &record;
 }
 
@@ -144,13 +158,13 @@ void PropertyTable::Add(Property* property, size_t freeSlot) {
         ReleaseProperty(property);
         throw;
     }
-    if (list_.size() < kIndexedFrom) return;
-    if (list_.size() * 2 > list_.IndexSize()) {
+    if (Size() < kIndexedFrom) return;
+    if (Size() * 2 > list_.IndexSize()) {
         RebuildIndex();
     } else if (freeSlot != kNoSlot) {
-        list_.IndexSlots()[freeSlot] = static_cast<IndexSlot>(list_.size());
+        list_.IndexSlots()[freeSlot] = static_cast<IndexSlot>(Size());
     } else {
-        IndexFirstOfName(static_cast<IndexSlot>(list_.size()));
+        IndexFirstOfName(static_cast<IndexSlot>(Size()));
     }
 }
 
@@ -170,13 +184,13 @@ void PropertyTable::IndexFirstOfName(IndexSlot entry) noexcept {
 
 void PropertyTable::RebuildIndex() {
     list_.DropIndex();
-    if (list_.size() < kIndexedFrom) return;
+    if (Size() < kIndexedFrom || !list_.OnHeap()) return;
     size_t capacity = kIndexedFrom * 4;
-    while (capacity < list_.size() * 4) capacity *= 2;
+    while (capacity < Size() * 4) capacity *= 2;
     // Without an index the list is scanned, which stays right: a failure
     // here leaves none.
     list_.SetIndex(std::unique_ptr<IndexSlot[]>(new IndexSlot[capacity]()), static_cast<uint32_t>(capacity));
-    for (size_t entry = 1; entry <= list_.size(); ++entry) IndexFirstOfName(static_cast<IndexSlot>(entry));
+    for (size_t entry = 1; entry <= Size(); ++entry) IndexFirstOfName(static_cast<IndexSlot>(entry));
 }
 
 void PropertyTable::CopyFrom(const std::shared_ptr<IContext>& context, const IInteractionObject& source) {
@@ -193,9 +207,10 @@ void PropertyTable::CopyFrom(const std::shared_ptr<IContext>& context, const IIn
 }
 
 void PropertyTable::ReleaseAll() noexcept {
-    ReleaseProperties(list_.begin(), list_.size());
+    ReleaseProperties(View());
     list_.Clear();
     list_.DropIndex();
+    inside_ = 0;
 }
 
 }  // namespace Lyra

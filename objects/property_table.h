@@ -1,23 +1,24 @@
-// The properties of one object: the list it owns in insertion order and,
-// once the list is long, a name index over it. Most objects hold a handful
-// of properties, which a scan of the list finds sooner than any index.
+// The properties of one object in insertion order: the built-in properties
+// its class keeps inside it, which lie right after the table, one after the
+// other, and the list of the rest that it owns; once there are many, a name
+// index over them all. Most objects hold a handful of properties, which a
+// scan finds sooner than any index.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <span>
 #include <string>
 #include <vector>
 
 #include "environment/thread_spin.h"
 #include "lyra/client.hpp"
 #include "objects/inline_property_list.h"
+#include "objects/property.h"
 
 namespace Lyra {
 
 class IInteractionObject;
-struct Property;
 
 class PropertyTable {
 public:
@@ -33,8 +34,8 @@ public:
     // The first property of that name; names compare as C strings.
     Property* Find(const std::string& name) const { return Find(name.c_str()); }
     Property* Find(const char* name) const;
-    std::vector<Property*> List() const { return {list_.begin(), list_.end()}; }
-    std::span<Property* const> View() const noexcept { return list_.View(); }
+    std::vector<Property*> List() const;
+    PropertyRange View() const noexcept { return {Inside(), inside_, list_.begin(), list_.size()}; }
     int Count() const;
 
     // Checked and locked: an empty name fails with 17, a taken one with 10.
@@ -46,7 +47,8 @@ public:
     // Takes over a record prepared for the table's context.
     Property* AddNamed(Property* record, const std::string& name);
     Property* AddLiteral(IContext* context, int32_t literalIndex, LY_PROPERTYFLAGS flags);
-    // A built-in property made inside the object that owns the table.
+    // A built-in property made inside the object that owns the table: the
+    // next one after the table, before any other property.
     Property* AddInObject(Property& record, IContext* context, int32_t literalIndex, LY_PROPERTYFLAGS flags);
     // Room for that many more properties, so adding them moves nothing.
     void Reserve(size_t more) { list_.Reserve(list_.size() + more); }
@@ -63,7 +65,12 @@ private:
     static constexpr size_t kNoSlot = SIZE_MAX;
     static constexpr IndexSlot kNoEntry = 0;
 
-    Property* EntryOf(IndexSlot slot) const noexcept { return slot == kNoEntry ? nullptr : list_.begin()[slot - 1]; }
+    Property* EntryOf(IndexSlot slot) const noexcept { return slot == kNoEntry ? nullptr : View()[slot - 1]; }
+    size_t Size() const noexcept { return inside_ + list_.size(); }
+    // Where the built-in properties kept inside the object begin.
+    Property* Inside() const noexcept {
+        return reinterpret_cast<Property*>(reinterpret_cast<uintptr_t>(this) + sizeof(PropertyTable));
+    }
 
     // `freeSlot`, when known, is the empty slot of the index where the
     // property's name would go, found under the lock held since.
@@ -81,6 +88,7 @@ private:
     // nothing. The lock lies in the rest of the list's last word, and the
     // object's own small fields after it.
     [[no_unique_address]] InlinePropertyList list_;
+    uint8_t inside_ = 0;
     mutable SpinLock spinLock_;
 };
 

@@ -1,6 +1,5 @@
 #include "objects/shared_readers.h"
 
-#include <span>
 #include <stdexcept>
 
 #include "objects/interaction_object.h"
@@ -12,7 +11,7 @@ int32_t ReadKindProperty(LY_CONSTHANDLE handle) { return ReadKindProperty(*Objec
 
 // The kind is the first built-in property, which no removal takes away.
 int32_t ReadKindProperty(const IInteractionObject& object) {
-    const std::span<Property* const> properties = object.PropertyList();
+    const PropertyRange properties = object.PropertyList();
     if (properties.empty()) throw std::out_of_range("The object holds no kind");
     return properties.front()->GetIntegerValue();
 }

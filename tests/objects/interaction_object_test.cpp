@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "objects/header_registry.h"
+#include "objects/interactor.h"
+#include "objects/literal_names.h"
 #include "objects/property_bag.h"
 #include "tests/objects/test_object.h"
 #include "tests/support/api_result.h"
@@ -228,6 +230,57 @@ TEST_F(InteractionObjectTest, AHandleResolvedWhileItsObjectEndsIsRefused) {
     }
     EXPECT_EQ(refused, std::string(std::bad_weak_ptr().what()) +
                            " InteractionObjectBase<TDerived>::Get(LY_CONSTHANDLE hObject) ");
+}
+
+// An interactor keeps its built-in properties inside itself and lists any
+// others after them: the list, the lookups (scanned or indexed), removal
+// and a copy see one list in creation order at every length.
+TEST_F(InteractionObjectTest, BuiltInsKeptInsideListFirstAndTheOthersAfterAtAnyLength) {
+    using namespace Lyra;
+    std::vector<std::string> builtIns;
+    for (const int literal : {LY_LITERAL_ID, LY_LITERAL_PARENTID, LY_LITERAL_WINDOWID, LY_LITERAL_Z,
+                              LY_LITERAL_ISENABLED, LY_LITERAL_ISDELETED, LY_LITERAL_BEHAVIORS, LY_LITERAL_BOUNDS,
+                              LY_LITERAL_MASK, LY_LITERAL_MASKID, LY_LITERAL_MASKBOUNDS}) {
+        builtIns.emplace_back(LiteralNameTable[literal]);
+    }
+    for (const int extra : {0, 1, 4, 5, 20, 40}) {
+        SCOPED_TRACE(extra);
+        const auto interactor = Interactor::Create(context, "id", "parent", "window");
+        std::vector<std::string> names = builtIns;
+        std::vector<Property*> made;
+        for (int i = 0; i < extra; ++i) {
+            names.push_back("p" + std::to_string(i));
+            made.push_back(interactor->CreateProperty(names.back(), LY_PROPERTYFLAG_NONE));
+            made.back()->SetIntegerValue(i);
+        }
+        std::vector<std::string> listed;
+        for (const Property* property : interactor->GetProperties()) listed.emplace_back(property->GetName());
+        EXPECT_EQ(listed, names);
+        EXPECT_EQ(interactor->GetPropertyCount(), static_cast<int>(names.size()));
+        for (size_t i = 0; i < names.size(); ++i) {
+            Property* found = nullptr;
+            ASSERT_TRUE(interactor->TryGetProperty(found, names[i])) << names[i];
+            EXPECT_EQ(found, interactor->GetProperties()[i]) << names[i];
+        }
+        EXPECT_EQ(ResultOf([&] { interactor->CreateProperty(builtIns[3], LY_PROPERTYFLAG_NONE); }),
+                  LY_RESULT_DUPLICATEPROPERTY);
+
+        interactor->RemoveProperty(builtIns[3]);
+        EXPECT_EQ(interactor->z->valueType, LY_PROPERTYVALUETYPE_EMPTY) << "a built-in property stays, emptied";
+        if (extra > 1) {
+            interactor->RemoveProperty("p1");
+            names.erase(names.begin() + static_cast<std::ptrdiff_t>(builtIns.size()) + 1);
+        }
+        const auto copy = PropertyBag::CreateFrom(context, interactor);
+        std::vector<std::string> copied;
+        for (const Property* property : copy->GetProperties()) copied.emplace_back(property->GetName());
+        EXPECT_EQ(copied, names);
+        Property* last = nullptr;
+        if (extra > 0) {
+            ASSERT_TRUE(copy->TryGetProperty(last, "p" + std::to_string(extra - 1)));
+            EXPECT_EQ(last->GetIntegerValue(), extra - 1);
+        }
+    }
 }
 
 TEST_F(InteractionObjectTest, InvokeWithHandleLendsAHandleAndSwallowsFailures) {
