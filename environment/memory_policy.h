@@ -33,7 +33,11 @@
 //   batch, objects/property.cpp).
 // - A context's count of live objects (objects/live_count_batch.h): the
 //   reader's records and the release batch count kLiveObjectsCountedAhead
-//   objects at a time, so that the count changes once per batch.
+//   objects at a time, so that the count changes once per batch. It is
+//   kept as the objects made and the objects ended, each on a cache line
+//   of its own, so that a thread making objects and one ending others do
+//   not write one line: 11 % less CPU per interactor building and
+//   committing 10000 (lyra_snapshot_bench).
 //
 // The per-thread scopes among these are listed with the others in
 // environment/thread_innermost.h.
