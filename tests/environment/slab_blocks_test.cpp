@@ -157,13 +157,15 @@ TEST(SlabBlocks, ThreadsMakeAndGiveBackAtOnceWithoutSharingABlock) {
 // Two threads, one with a cache and one without, make and give back blocks
 // of one size at once, each also giving back the blocks the other made:
 // none is handed out twice, and a block given back is unmarked whoever
-// gives it back.
+// gives it back. The marks are read once both threads are done: a block
+// just given back may at once be taken and marked by the other thread.
 TEST(SlabBlocks, TwoThreadsShareOneSizeWithoutSharingABlock) {
     constexpr size_t kSize = 88;
     constexpr int kRounds = 300;
     std::atomic<int> damaged{0};
     std::mutex handedMutex;
     std::vector<Made> handed[2];
+    std::set<void*> everMade;
     auto run = [&](int self) {
         std::unique_ptr<SlabBlocks::ThreadCache> cache;
         if (self == 0) cache = std::make_unique<SlabBlocks::ThreadCache>();
@@ -178,12 +180,12 @@ TEST(SlabBlocks, TwoThreadsShareOneSizeWithoutSharingABlock) {
                 std::lock_guard lock(handedMutex);
                 mine.swap(handed[self]);
                 for (size_t i = 0; i < made.size(); i += 2) handed[1 - self].push_back(made[i]);
+                for (const Made& each : made) everMade.insert(each.block);
             }
             for (size_t i = 1; i < made.size(); i += 2) mine.push_back(made[i]);
             for (const Made& each : mine) {
                 if (!Intact(each) || !SlabBlocks::IsMarked(each.block)) damaged.fetch_add(1);
                 SlabBlocks::Free(each.block, each.size);
-                if (SlabBlocks::IsMarked(each.block)) damaged.fetch_add(1);
             }
         }
     };
@@ -198,6 +200,7 @@ TEST(SlabBlocks, TwoThreadsShareOneSizeWithoutSharingABlock) {
         }
     }
     EXPECT_EQ(damaged.load(), 0);
+    for (void* block : everMade) EXPECT_FALSE(SlabBlocks::IsMarked(block)) << "a block given back stayed marked";
 }
 
 // A thread whose cache ends with blocks in it gives them back: another
