@@ -137,7 +137,7 @@ Property* PropertyTable::AddInObject(Property& record, IContext* context, int32_
                                      LY_PROPERTYFLAGS flags) {
     // Only a built-in property stays listed for the object's life.
     if (&record != Inside() + inside_ || list_.size() != 0 || !HasFlag(flags, LY_PROPERTYFLAG_BUILTIN) ||
-        inside_ + 1 >= kIndexedFrom) {
+        size_t{inside_} + 1 >= kIndexedFrom) {
         throw std::logic_error("A built-in property inside an object is not the next one after its table");
     }
     record.owner = context;
