@@ -20,11 +20,13 @@ template <>
 inline constexpr size_t kBuiltInsInObject<Interactor> = 11;
 
 class Interactor : public InteractionObjectBase<Interactor> {
+#if LYRA_TUNED_SPIN_LOCKS
     // First, in the rest of the base's last word. Serialises every step on
     // the behavior list: adding, removing, finding and listing. Each step is
     // short, and a spin lock takes a byte where a mutex takes forty, for
     // every interactor an application holds.
     mutable SpinLock behaviorSpinLock_;
+#endif
 
 public:
     static constexpr LY_INTERACTIONOBJECTTYPE kObjectType = LY_INTERACTIONOBJECTTYPE_INTERACTOR;
@@ -74,6 +76,14 @@ public:
     InObjectProperty mask;
     InObjectProperty maskId;
     InObjectProperty maskBounds;
+
+private:
+#if !LYRA_TUNED_SPIN_LOCKS
+    // Built without spin locks the lock is a mutex, which does not fit in
+    // the base's last word: there it would part the property table from
+    // the built-ins inside the object, which must follow the table.
+    mutable SpinLock behaviorSpinLock_;
+#endif
 
 protected:
     void InitializeProperties() override;
