@@ -49,14 +49,24 @@ public:
     }
 
 private:
-    void WriteListedObject(std::span<Property* const> properties) {
+    void WriteListedObject(std::span<Property* const> properties) { WriteEntries<kWithNames>(properties); }
+
+    // An object's entries carry their names; a list's elements do not.
+    static constexpr bool kWithNames = true;
+    template <bool withNames>
+    void WriteEntries(std::span<Property* const> entries) {
         const DepthScope scope(*this);
-        Word(static_cast<uint32_t>(properties.size()));
-        for (size_t index = 0; index < properties.size(); ++index) {
-            AskAhead(properties, index);
-            WriteName(*properties[index]);
-            SerializePropertyValue(*properties[index]);
+        Word(static_cast<uint32_t>(entries.size()));
+        for (size_t index = 0; index < entries.size(); ++index) {
+            AskAhead(entries, index);
+            if constexpr (withNames) WriteName(*entries[index]);
+            SerializePropertyValue(*entries[index]);
         }
+    }
+
+    void WriteNamed(const Property& property) {
+        WriteName(property);
+        SerializePropertyValue(property);
     }
 
     // Such objects are short: what they hold is asked for at once.
@@ -65,14 +75,8 @@ private:
         Word(static_cast<uint32_t>(inside.size() + listed.size()));
         for (const Property& property : inside) AskForObject(property);
         for (const Property* property : listed) AskForObject(*property);
-        for (const Property& property : inside) {
-            WriteName(property);
-            SerializePropertyValue(property);
-        }
-        for (const Property* property : listed) {
-            WriteName(*property);
-            SerializePropertyValue(*property);
-        }
+        for (const Property& property : inside) WriteNamed(property);
+        for (const Property* property : listed) WriteNamed(*property);
     }
 
     struct DepthScope {
@@ -168,14 +172,7 @@ private:
     }
 
     // An array bag keeps no built-in property inside.
-    void WriteList(std::span<Property* const> elements) {
-        const DepthScope scope(*this);
-        Word(static_cast<uint32_t>(elements.size()));
-        for (size_t index = 0; index < elements.size(); ++index) {
-            AskAhead(elements, index);
-            SerializePropertyValue(*elements[index]);
-        }
-    }
+    void WriteList(std::span<Property* const> elements) { WriteEntries<!kWithNames>(elements); }
 
     void TypedValueHeader(LY_PROPERTYVALUETYPE type) {
         Word(kTypedValueMarker);
