@@ -93,9 +93,7 @@ private:
     // The message's count and its "Header", each name exactly so: one that
     // ends in a NUL, which a copy would cut, is left to the message reading.
     bool ReadEventHeader(EventNumbers& numbers) {
-        if (!ReadCountIs(2) || !ReadNameIs("Header") || !ReadObjectMarker()) return false;
-        Spend(1);
-        if (!ReadCountIs(2)) return false;
+        if (!ReadCountIs(2) || !ReadNameIs("Header") || !ReadObjectValue() || !ReadCountIs(2)) return false;
         bool typeRead = false;
         bool metadataRead = false;
         for (int i = 0; i < 2; ++i) {
@@ -104,9 +102,8 @@ private:
                 if (!ReadIntegerValue(numbers.messageType)) return false;
                 typeRead = true;
             } else if (!metadataRead && name_ == "Metadata") {
-                if (!ReadObjectMarker()) return false;
-                Spend(1);
-                if (!ReadCountIs(1) || !ReadNameIs("SerialNumber") || !ReadIntegerValue(numbers.serialNumber)) {
+                if (!ReadObjectValue() || !ReadCountIs(1) || !ReadNameIs("SerialNumber") ||
+                    !ReadIntegerValue(numbers.serialNumber)) {
                     return false;
                 }
                 metadataRead = true;
@@ -237,9 +234,13 @@ private:
     }
 
     // An object value, counted as one item as the bag reading counts it.
-    void ExpectObjectValue() {
-        if (!ReadObjectMarker()) throw NotFollowed{};
+    bool ReadObjectValue() {
+        if (!ReadObjectMarker()) return false;
         Spend(1);
+        return true;
+    }
+    void ExpectObjectValue() {
+        if (!ReadObjectValue()) throw NotFollowed{};
     }
 
     bool ReadObjectMarker() {
@@ -288,8 +289,7 @@ private:
     // it is, for the message to judge.
     void ReadHeaderValue(Property& header) {
         const int32_t start = stream_.position;
-        if (ReadObjectMarker()) {
-            Spend(1);
+        if (ReadObjectValue()) {
             std::shared_ptr<MessageHeader> object = InteractionObjectBase<MessageHeader>::Create(context_);
             ReadMerged(*object, 2, [](const std::string&) { return false; });
             header.SetObjectValue(std::move(object));
