@@ -108,7 +108,7 @@ public:
     Property* CreateProperty(const std::string& name, LY_PROPERTYFLAGS flags) override {
         return properties_.Create(owner_.get(), name, flags);
     }
-    void RemoveProperty(const std::string& name) override { properties_.Remove(name); }
+    void RemoveProperty(const std::string& name) override { properties_.Remove(owner_.get(), name); }
     int GetPropertyCount() const override { return properties_.Count(); }
     std::vector<Property*> GetProperties() const override { return properties_.List(); }
     const PropertyTable& Properties() const noexcept override { return properties_; }
@@ -126,13 +126,15 @@ public:
         return properties_.AddLiteral(owner_.get(), literalIndex, flags);
     }
     void AddInObjectProperty(InObjectProperty& property, int32_t literalIndex, LY_PROPERTYFLAGS flags) {
-        properties_.AddInObject(property, owner_.get(), literalIndex, flags);
+        properties_.AddInObject(property, literalIndex, flags);
     }
     Property* AddNamedProperty(const std::string& name, LY_PROPERTYFLAGS flags) {
         return properties_.AddNamed(owner_.get(), name, flags);
     }
     // The record must be prepared for the object's context.
-    Property* AddNamedProperty(Property* record, const std::string& name) { return properties_.AddNamed(record, name); }
+    Property* AddNamedProperty(Property* record, const std::string& name) {
+        return properties_.AddNamed(owner_.get(), record, name);
+    }
     void ReserveProperties(size_t more) { properties_.Reserve(more); }
 
 protected:
@@ -148,7 +150,7 @@ protected:
         this->alive.store(0, std::memory_order_release);
         if (registered_) UnregisterHeader(InternalGetHandle());
         registered_ = false;
-        properties_.ReleaseAll();
+        properties_.ReleaseAll(owner_.get());
     }
 
 private:

@@ -50,7 +50,7 @@ public:
     // the message keeps its last body, so the content is the last body's.
     std::shared_ptr<Message> ReadMessage(const ContentFilter* wantsContent, std::shared_ptr<AsyncData>* content) {
         std::shared_ptr<Message> message = InteractionObjectBase<Message>::Create(context_);
-        ScratchRecord header;
+        ScratchRecord header(context_.get());
         ReadMerged(*message, 1, [&](const std::string& name) {
             if (header.record == nullptr && name == "Header") {
                 header.record = records_.Allocate(LY_PROPERTYFLAG_NONE);
@@ -250,14 +250,15 @@ private:
     // A record the reader reads a value into for itself, given back however
     // the reading ends.
     struct ScratchRecord {
-        ScratchRecord() = default;
-        explicit ScratchRecord(Property* taken) : record(taken) {}
+        explicit ScratchRecord(IContext* recordContext, Property* taken = nullptr)
+            : context(recordContext), record(taken) {}
         ~ScratchRecord() {
-            if (record != nullptr) ReleaseProperty(record);
+            if (record != nullptr) ReleaseProperty(context, record);
         }
         ScratchRecord(const ScratchRecord&) = delete;
         ScratchRecord& operator=(const ScratchRecord&) = delete;
 
+        IContext* const context;
         Property* record = nullptr;
     };
 
@@ -300,7 +301,7 @@ private:
     }
 
     void SkipValue(int depth) {
-        const ScratchRecord scratch(records_.Allocate(LY_PROPERTYFLAG_NONE));
+        const ScratchRecord scratch(context_.get(), records_.Allocate(LY_PROPERTYFLAG_NONE));
         ReadPropertyValue(*scratch.record, depth);
     }
 

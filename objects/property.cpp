@@ -90,16 +90,15 @@ void Property::SetBlobValue(Blob bytes) { Install(LY_PROPERTYVALUETYPE_BLOB, Pro
 
 Property* AllocateProperty(IContext* context, LY_PROPERTYFLAGS flags) {
     if (PropertyRecords* records = PropertyRecords::OfThread(context)) return records->Allocate(flags);
-    return PrepareRecord(context->GetPropertyPool()->TryTake(), context, flags);
+    return PrepareRecord(context->GetPropertyPool()->TryTake(), flags);
 }
 
-Property* PrepareRecord(Property* property, IContext* context, LY_PROPERTYFLAGS flags) {
+Property* PrepareRecord(Property* property, LY_PROPERTYFLAGS flags) {
     if (property == nullptr) {
         property = new PooledRecord();
     } else {
         property->alive.store(1, std::memory_order_release);
     }
-    property->owner = context;
     property->flags = flags;
     property->ClearValue();
     return property;
@@ -107,28 +106,19 @@ Property* PrepareRecord(Property* property, IContext* context, LY_PROPERTYFLAGS 
 
 // A pooled record stays a header in memory but is no longer alive, so a
 // handle kept from its last owner is refused until the record is reused.
-void ReleaseProperty(Property* property) noexcept { ReleaseProperties(PropertyRange(nullptr, 0, &property, 1)); }
+void ReleaseProperty(IContext* context, Property* property) noexcept {
+    ReleaseProperties(context, PropertyRange(nullptr, 0, &property, 1));
+}
 
 namespace {
 
-// Each run of records of one owner in one give-back.
-void GiveBackToOwners(Property* const* records, size_t count) noexcept {
-    for (size_t first = 0; first < count;) {
-        IContext* owner = records[first]->owner;
-        size_t end = first + 1;
-        while (end < count && records[end]->owner == owner) ++end;
-        owner->GetPropertyPool()->GiveBackOrDelete(records + first, end - first);
-        first = end;
-    }
-}
-
 // Ending an object ends the objects its values hold, and each would give
 // its records back under the pool's lock. While the outermost release runs
-// on a thread, the records of its owner gather in its batch and go back
-// together, a batch at a time. Only that owner's: the outermost object keeps
-// its context, and so the pool, alive until then, which no other context
-// is sure to be. The objects of that owner that end meanwhile leave its
-// live count together.
+// on a thread, the records of its context gather in its batch and go back
+// together, a batch at a time. Only that context's: the outermost object
+// keeps its context, and so the pool, alive until then, which no other
+// context is sure to be. The objects of that context that end meanwhile
+// leave its live count together.
 struct ReleaseBatch : ThreadInnermost<ReleaseBatch> {
     explicit ReleaseBatch(IContext* batchOwner) noexcept : owner(batchOwner), liveCount(batchOwner) {}
     void Add(Property* property) noexcept {
@@ -136,7 +126,7 @@ struct ReleaseBatch : ThreadInnermost<ReleaseBatch> {
         records[count++] = property;
     }
     void Flush() noexcept {
-        GiveBackToOwners(records, count);
+        if (count != 0) owner->GetPropertyPool()->GiveBackOrDelete(records, count);
         count = 0;
     }
 
@@ -146,31 +136,31 @@ struct ReleaseBatch : ThreadInnermost<ReleaseBatch> {
     Property* records[kReleasedRecordsBatch];
 };
 
-void ReleaseInto(ReleaseBatch& batch, const PropertyRange& records) noexcept {
+void ReleaseInto(ReleaseBatch& batch, IContext* context, const PropertyRange& records) noexcept {
     for (Property* record : records) {
         record->ClearValue();
         record->alive.store(0, std::memory_order_release);
     }
     for (Property* record : records) {
         if (record->inObject) continue;
-        if (record->owner == batch.owner) {
+        if (context == batch.owner) {
             batch.Add(record);
         } else {
-            GiveBackToOwners(&record, 1);
+            context->GetPropertyPool()->GiveBackOrDelete(&record, 1);
         }
     }
 }
 
 }  // namespace
 
-void ReleaseProperties(const PropertyRange& records) noexcept {
+void ReleaseProperties(IContext* context, const PropertyRange& records) noexcept {
     if (records.empty()) return;
     if (ReleaseBatch* const batch = ReleaseBatch::Innermost()) {
-        ReleaseInto(*batch, records);
+        ReleaseInto(*batch, context, records);
         return;
     }
-    ReleaseBatch outermost(records.front()->owner);
-    ReleaseInto(outermost, records);
+    ReleaseBatch outermost(context);
+    ReleaseInto(outermost, context, records);
     outermost.Flush();
 }
 

@@ -1,9 +1,11 @@
 // One named, typed value of an interaction object; a property handle is
 // the record's address. The value lives in the record, so setting one
 // allocates nothing but what the value itself needs. The built-in
-// properties of the classes that keep them inside their objects take forty
-// bytes each there; every other property is a pooled record of fifty-six,
-// recycled through its context's pool, which may carry a name of its own.
+// properties of the classes that keep them inside their objects take
+// thirty-two bytes each there; every other property is a pooled record of
+// forty-eight, recycled through its context's pool, which may carry a name
+// of its own. A record does not know its context: every record belongs to
+// one object, which gives it back to its own context's pool.
 // An application that holds a thousand interactors holds some thirty
 // thousand properties.
 #pragma once
@@ -87,7 +89,6 @@ struct Property : ObjectHeader<Property> {
     // object or bytes held are shared.
     void CopyValueFrom(const Property& source);
 
-    IContext* owner = nullptr;
     // The fields after the value lie in the word its kind ends, beside it.
     [[no_unique_address]] PropertyValue value;
     // The literal table has fewer entries than a short counts.
@@ -108,14 +109,14 @@ private:
     void Install(LY_PROPERTYVALUETYPE type, PropertyValue&& installed) noexcept;
 };
 
-static_assert(sizeof(Property) == 40, "a property is its header, owner and value, its small fields beside the kind");
+static_assert(sizeof(Property) == 32, "a property is its header and value, its small fields beside the kind");
 
 // A record of a context's pool.
 struct PooledRecord : Property {
     CompactText name;
 };
 
-static_assert(sizeof(PooledRecord) == 56, "a pooled record adds its own name");
+static_assert(sizeof(PooledRecord) == 48, "a pooled record adds its own name");
 
 // The properties of an object in list order: first the built-in
 // properties its class keeps inside it, which lie one after the other and
@@ -167,15 +168,15 @@ inline CompactText& Property::OwnName() noexcept { return static_cast<PooledReco
 Property* AllocateProperty(IContext* context, LY_PROPERTYFLAGS flags);
 // Ends a pooled record that no pool takes back.
 inline void DeleteRecord(Property* record) noexcept { delete static_cast<PooledRecord*>(record); }
-// The record taken from the context's pool (or a new one for NULL), alive,
-// cleared and owned by the context.
-Property* PrepareRecord(Property* pooled, IContext* context, LY_PROPERTYFLAGS flags);
-// Back to its owner's pool, or deleted when the pool is full.
-void ReleaseProperty(Property* property) noexcept;
-// The same for each record, giving back to a pool once per run of records
-// of one owner; the built-in properties kept inside an object are only
-// emptied and refused from then on.
-void ReleaseProperties(const PropertyRange& records) noexcept;
+// The record taken from a pool (or a new one for NULL), alive and cleared.
+Property* PrepareRecord(Property* pooled, LY_PROPERTYFLAGS flags);
+// Back to the pool of the context it was made for, or deleted when the pool
+// is full.
+void ReleaseProperty(IContext* context, Property* property) noexcept;
+// The same for the records of one object of that context, given back to
+// the pool a batch at a time; the built-in properties kept inside an object
+// are only emptied and refused from then on.
+void ReleaseProperties(IContext* context, const PropertyRange& records) noexcept;
 
 // The size protocol of blob out-parameters; false unless the property holds
 // a blob that fits (or the call only asks for the size).

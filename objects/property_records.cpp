@@ -24,7 +24,7 @@ Property* PropertyRecords::Allocate(LY_PROPERTYFLAGS flags) {
         count_ = context_->GetPropertyPool()->Take(taken_, batch_);
         batch_ = std::min(batch_ * 2, kLargestRecordBatch);
     }
-    return PrepareRecord(next_ < count_ ? taken_[next_++] : nullptr, context_, flags);
+    return PrepareRecord(next_ < count_ ? taken_[next_++] : nullptr, flags);
 }
 
 }  // namespace Lyra

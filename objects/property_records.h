@@ -23,7 +23,7 @@ public:
     // The records not handed out go back to the pool.
     ~PropertyRecords();
 
-    // A cleared record owned by the context, as AllocateProperty makes.
+    // A cleared record for the context, as AllocateProperty makes.
     Property* Allocate(LY_PROPERTYFLAGS flags);
 
     // The innermost records alive on the calling thread, if they are for

@@ -79,14 +79,14 @@ Property* PropertyTable::Create(IContext* context, const std::string& name, LY_P
         taken = Find(name) != nullptr;
     }
     if (taken) throw APIException("Duplicate property", LY_RESULT_DUPLICATEPROPERTY);
-    Property* record = Named(AllocateProperty(context, flags), name);
-    Add(record, freeSlot);
+    Property* record = Named(context, AllocateProperty(context, flags), name);
+    Add(context, record, freeSlot);
     return record;
 }
 
 // The removed record goes back after the lock: its value may be an object
 // whose end takes long.
-void PropertyTable::Remove(const std::string& name) {
+void PropertyTable::Remove(IContext* context, const std::string& name) {
     Property* removed = nullptr;
     {
         std::lock_guard lock(spinLock_);
@@ -99,19 +99,19 @@ void PropertyTable::Remove(const std::string& name) {
         list_.Erase(removed);
         RebuildIndex();
     }
-    ReleaseProperty(removed);
+    ReleaseProperty(context, removed);
 }
 
 Property* PropertyTable::AddNamed(IContext* context, const std::string& name, LY_PROPERTYFLAGS flags) {
-    return AddNamed(AllocateProperty(context, flags), name);
+    return AddNamed(context, AllocateProperty(context, flags), name);
 }
 
-Property* PropertyTable::AddNamed(Property* record, const std::string& name) {
-    Add(Named(record, name));
+Property* PropertyTable::AddNamed(IContext* context, Property* record, const std::string& name) {
+    Add(context, Named(context, record, name));
     return record;
 }
 
-Property* PropertyTable::Named(Property* record, const std::string& name) {
+Property* PropertyTable::Named(IContext* context, Property* record, const std::string& name) {
     record->literalIndex = LY_NO_LITERAL_INDEX;
     try {
         if (const char* lasting = LastingNameOf(name)) {
@@ -120,7 +120,7 @@ Property* PropertyTable::Named(Property* record, const std::string& name) {
             record->OwnName() = name;
         }
     } catch (...) {
-        ReleaseProperty(record);
+        ReleaseProperty(context, record);
         throw;
     }
     return record;
@@ -129,18 +129,16 @@ Property* PropertyTable::Named(Property* record, const std::string& name) {
 Property* PropertyTable::AddLiteral(IContext* context, int32_t literalIndex, LY_PROPERTYFLAGS flags) {
     Property* property = AllocateProperty(context, flags);
     property->literalIndex = literalIndex;
-    Add(property);
+    Add(context, property);
     return property;
 }
 
-Property* PropertyTable::AddInObject(Property& record, IContext* context, int32_t literalIndex,
-                                     LY_PROPERTYFLAGS flags) {
+Property* PropertyTable::AddInObject(Property& record, int32_t literalIndex, LY_PROPERTYFLAGS flags) {
     // Only a built-in property stays listed for the object's life.
     if (&record != Inside() + inside_ || list_.size() != 0 || !HasFlag(flags, LY_PROPERTYFLAG_BUILTIN) ||
         size_t{inside_} + 1 >= kIndexedFrom) {
         throw std::logic_error("A built-in property inside an object is not the next one after its table");
     }
-    record.owner = context;
     record.flags = flags;
     record.literalIndex = static_cast<int16_t>(literalIndex);
     record.inObject = true;
@@ -151,11 +149,11 @@ Property* PropertyTable::AddInObject(Property& record, IContext* context, int32_
 // Listed first, so the record is owned (and released with the object) even
 // if indexing it fails; a record that cannot be listed goes back at once. A
 // name already indexed keeps its first property.
-void PropertyTable::Add(Property* property, size_t freeSlot) {
+void PropertyTable::Add(IContext* context, Property* property, size_t freeSlot) {
     try {
         list_.Append(property);
     } catch (...) {
-        ReleaseProperty(property);
+        ReleaseProperty(context, property);
         throw;
     }
     if (Size() < kIndexedFrom) return;
@@ -206,8 +204,8 @@ void PropertyTable::CopyFrom(const std::shared_ptr<IContext>& context, const IIn
     }
 }
 
-void PropertyTable::ReleaseAll() noexcept {
-    ReleaseProperties(View());
+void PropertyTable::ReleaseAll(IContext* context) noexcept {
+    ReleaseProperties(context, View());
     list_.Clear();
     list_.DropIndex();
     inside_ = 0;

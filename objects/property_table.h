@@ -27,7 +27,6 @@ public:
 
     // The list's first entries lie in the owner's slots.
     PropertyTable(Property** slots, uint32_t slotCount) noexcept : list_(slots, slotCount) {}
-    ~PropertyTable() { ReleaseAll(); }
     PropertyTable(const PropertyTable&) = delete;
     PropertyTable& operator=(const PropertyTable&) = delete;
 
@@ -41,15 +40,15 @@ public:
     // Checked and locked: an empty name fails with 17, a taken one with 10.
     Property* Create(IContext* context, const std::string& name, LY_PROPERTYFLAGS flags);
     // A built-in property stays, emptied: its class still refers to it.
-    void Remove(const std::string& name);
+    void Remove(IContext* context, const std::string& name);
 
     Property* AddNamed(IContext* context, const std::string& name, LY_PROPERTYFLAGS flags);
     // Takes over a record prepared for the table's context.
-    Property* AddNamed(Property* record, const std::string& name);
+    Property* AddNamed(IContext* context, Property* record, const std::string& name);
     Property* AddLiteral(IContext* context, int32_t literalIndex, LY_PROPERTYFLAGS flags);
     // A built-in property made inside the object that owns the table: the
     // next one after the table, before any other property.
-    Property* AddInObject(Property& record, IContext* context, int32_t literalIndex, LY_PROPERTYFLAGS flags);
+    Property* AddInObject(Property& record, int32_t literalIndex, LY_PROPERTYFLAGS flags);
     // Room for that many more properties, so adding them moves nothing.
     void Reserve(size_t more) { list_.Reserve(list_.size() + more); }
 
@@ -57,8 +56,9 @@ public:
     // missing; properties marked for a custom copy are left alone.
     void CopyFrom(const std::shared_ptr<IContext>& context, const IInteractionObject& source);
 
-    // Every record back to its pool.
-    void ReleaseAll() noexcept;
+    // Every record back to the pool of the table's context. Its object
+    // calls it before it ends: the records do not know their context.
+    void ReleaseAll(IContext* context) noexcept;
 
 private:
     using IndexSlot = InlinePropertyList::IndexSlot;
@@ -74,9 +74,9 @@ private:
 
     // `freeSlot`, when known, is the empty slot of the index where the
     // property's name would go, found under the lock held since.
-    void Add(Property* property, size_t freeSlot = kNoSlot);
+    void Add(IContext* context, Property* property, size_t freeSlot = kNoSlot);
     // The record with the name as its own; released when that fails.
-    Property* Named(Property* record, const std::string& name);
+    Property* Named(IContext* context, Property* record, const std::string& name);
     // Slot of the name's entry, or of the empty slot where it would go.
     size_t SlotOf(const char* name) const noexcept;
     // The entry at that place in the list (counted from 1).

@@ -3,8 +3,8 @@
 // referring to the same object or bytes. Every kind fits sixteen bytes, and
 // the byte that says which kind is held comes after them: a property lays
 // its own small fields in the rest of that word, where a variant would keep
-// seven bytes of padding, so that a record takes fifty-six bytes instead of
-// seventy-two.
+// seven bytes of padding, so that a property takes thirty-two bytes instead
+// of forty-eight.
 #pragma once
 
 #include <cstddef>

@@ -308,7 +308,6 @@ TEST_F(InteractionObjectTest, CreatePropertyRefusesEmptyAndDuplicateNames) {
     Property* created = object->CreateProperty("Extra", LY_PROPERTYFLAG_CUSTOMCOPY);
     EXPECT_EQ(created->literalIndex, -1);
     EXPECT_EQ(created->flags, LY_PROPERTYFLAG_CUSTOMCOPY);
-    EXPECT_EQ(created->owner, context.get());
     EXPECT_EQ(object->GetProperties().back(), created);
     EXPECT_EQ(ResultOf([&] { object->CreateProperty("Extra", LY_PROPERTYFLAG_NONE); }), LY_RESULT_DUPLICATEPROPERTY);
 }

@@ -23,7 +23,7 @@ using LyraTest::TestObject;
 
 class PropertyTest : public ::testing::Test {
 protected:
-    void TearDown() override { Lyra::ReleaseProperty(property); }
+    void TearDown() override { Lyra::ReleaseProperty(context.get(), property); }
 
     std::shared_ptr<TestContext> context = TestContext::Make();
     Property* property = Lyra::AllocateProperty(context.get(), LY_PROPERTYFLAG_NONE);
@@ -103,7 +103,7 @@ TEST_F(PropertyTest, CopiedValuesCopyNumbersAndTextButShareObjectsAndBytes) {
     property->SetBlobValue(std::make_shared<std::vector<unsigned char>>(2, 9));
     other->CopyValueFrom(*property);
     EXPECT_EQ(other->GetBlobValue(), property->GetBlobValue());
-    Lyra::ReleaseProperty(other);
+    Lyra::ReleaseProperty(context.get(), other);
 }
 
 TEST_F(PropertyTest, SharedBlobsStayApartWhenOneIsReplaced) {
@@ -115,7 +115,7 @@ TEST_F(PropertyTest, SharedBlobsStayApartWhenOneIsReplaced) {
     EXPECT_EQ(other->GetBlobValue(), property->GetBlobValue());
     property->SetBlobValue(second, 1);
     EXPECT_EQ(*other->GetBlobValue(), (std::vector<unsigned char>{1, 2}));
-    Lyra::ReleaseProperty(other);
+    Lyra::ReleaseProperty(context.get(), other);
 }
 
 TEST_F(PropertyTest, TryCopyBlobValueFollowsTheSizeProtocol) {
@@ -152,33 +152,35 @@ TEST(PropertyPool, KeepsAtMostItsCapacityAndReusesRecords) {
     for (int i = 0; i <= Lyra::LY_PROPERTY_POOL_CAPACITY; ++i) {
         records.push_back(Lyra::AllocateProperty(context.get(), LY_PROPERTYFLAG_NONE));
     }
-    for (Property* record : records) Lyra::ReleaseProperty(record);
+    for (Property* record : records) Lyra::ReleaseProperty(context.get(), record);
     EXPECT_EQ(context->Pool().GetCount(), Lyra::LY_PROPERTY_POOL_CAPACITY);
 
     Property* reused = Lyra::AllocateProperty(context.get(), LY_PROPERTYFLAG_BUILTIN);
     EXPECT_EQ(reused, records.front()) << "first in, first out";
     EXPECT_EQ(context->Pool().GetCount(), Lyra::LY_PROPERTY_POOL_CAPACITY - 1);
     EXPECT_EQ(reused->flags, LY_PROPERTYFLAG_BUILTIN);
-    EXPECT_EQ(reused->owner, context.get());
     EXPECT_EQ(reused->valueType, LY_PROPERTYVALUETYPE_EMPTY);
-    Lyra::ReleaseProperty(reused);
+    Lyra::ReleaseProperty(context.get(), reused);
 }
 
-TEST(PropertyPool, ReleasedRecordsComeBackClearedAndOwnedByTheirNewContext) {
+TEST(PropertyPool, ReleasedRecordsComeBackClearedToTheContextTheyWereMadeFor) {
     const auto first = TestContext::Make();
     const auto second = TestContext::Make();
     Property* record = Lyra::AllocateProperty(first.get(), LY_PROPERTYFLAG_CUSTOMCOPY);
     record->SetStringValue("old");
-    Lyra::ReleaseProperty(record);
+    Lyra::ReleaseProperty(first.get(), record);
     EXPECT_EQ(record->valueType, LY_PROPERTYVALUETYPE_EMPTY) << "a pooled record holds no value";
     EXPECT_EQ(record->value.index(), 0u);
+    EXPECT_EQ(second->Pool().GetCount(), 0);
     EXPECT_EQ(first->Pool().TryTake(), record);
     EXPECT_TRUE(second->Pool().TryGiveBack(record));
     Property* again = Lyra::AllocateProperty(second.get(), LY_PROPERTYFLAG_NONE);
     EXPECT_EQ(again, record);
-    EXPECT_EQ(again->owner, second.get());
     EXPECT_EQ(again->flags, LY_PROPERTYFLAG_NONE);
-    Lyra::ReleaseProperty(again);
+    Lyra::ReleaseProperty(second.get(), again);
+    EXPECT_EQ(first->Pool().GetCount(), 0);
+    EXPECT_EQ(second->Pool().TryTake(), again);
+    Lyra::DeleteRecord(again);
 }
 
 TEST(PropertyPool, AGivenBackBatchQueuesWhatFitsInItsOrder) {
