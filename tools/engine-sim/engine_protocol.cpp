@@ -106,22 +106,21 @@ std::shared_ptr<EngineProtocol::Session> EngineProtocol::Newest() const {
 
 bool EngineProtocol::Send(LY_MESSAGETYPE messageType, uint32_t count) {
     const std::shared_ptr<Session> newest = Newest();
-    if (newest && count != 0) Queue({newest, messageType, count, std::nullopt});
+    if (newest && count != 0) Queue({.session = newest, .messageType = messageType, .count = count});
     return newest != nullptr;
 }
 
 bool EngineProtocol::Stream(uint32_t count, std::chrono::microseconds period) {
     const std::shared_ptr<Session> newest = Newest();
-    if (newest && count != 0) Queue({newest, LY_MESSAGETYPE_EVENT, count, period});
+    if (newest && count != 0)
+        Queue({.session = newest, .messageType = LY_MESSAGETYPE_EVENT, .count = count, .period = period});
     return newest != nullptr;
 }
 
 bool EngineProtocol::Drop() {
     const std::shared_ptr<Session> newest = Newest();
     if (newest) {
-        Run drop{newest};
-        drop.drop = true;
-        Queue(std::move(drop));
+        Queue({.session = newest, .drop = true});
     }
     return newest != nullptr;
 }
@@ -250,7 +249,7 @@ void EngineProtocol::Greet(const std::shared_ptr<Session>& session) {
     for (const auto& [messageType, count] :
          {std::pair{LY_MESSAGETYPE_QUERY, greeting.queries}, std::pair{LY_MESSAGETYPE_EVENT, greeting.events},
           std::pair{LY_MESSAGETYPE_NOTIFICATION, greeting.notifications}}) {
-        if (count != 0) Queue({session, messageType, count, std::nullopt});
+        if (count != 0) Queue({.session = session, .messageType = messageType, .count = count});
     }
 }
 

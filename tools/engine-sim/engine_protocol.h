@@ -143,8 +143,8 @@ private:
         LY_MESSAGETYPE messageType = LY_MESSAGETYPE_EVENT;
         uint32_t count = 0;
         // Set for a stream of events made beforehand.
-        std::optional<std::chrono::microseconds> period;
-        std::optional<ClientMessage> heldRequest;
+        std::optional<std::chrono::microseconds> period{};
+        std::optional<ClientMessage> heldRequest{};
         bool drop = false;
     };
     struct HeldRequest {
