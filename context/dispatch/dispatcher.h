@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
 #include <string>
 #include <utility>
@@ -53,9 +54,7 @@ public:
     bool Post(const T& item) {
         std::shared_lock lock(state_->postLock);
         if (state_->running.load() == 0) return false;
-        // A worker that is awake takes the item in its current drain, so
-        // only a sleeping one costs a wake-up.
-        if (state_->store->Add(item) && state_->asleep.load()) Wake(*state_);
+        if (state_->store->Add(item)) Wake(*state_);
         return true;
     }
 
@@ -88,13 +87,12 @@ private:
             : store(std::move(itemStore)), handler(std::move(itemHandler)), idle(std::move(idleHandler)) {}
 
         std::atomic<int32_t> running{1};
-        // Bumped for every wake-up, so a spinning worker sees it; a
-        // sleeping one waits on the event, which keeps a set that came early.
-        std::atomic<uint32_t> wakeups{0};
+        // Where the worker is (Watch); a poster reads it, and writes it only
+        // to wake a worker that waits.
+        std::atomic<uint8_t> watch{kBusy};
+        // What a sleeping worker waits on; set once for each wake-up from
+        // kSleeping, so a set never stays behind for a later sleep.
         Event wake{true, false};
-        // Raised by the worker before its last look into the store, so a
-        // poster that finds it down knows the worker will look again.
-        std::atomic<bool> asleep{false};
         std::shared_mutex postLock;
         const std::shared_ptr<Store> store;
         const Handler handler;
@@ -107,6 +105,15 @@ private:
         // touches them, and a stop from a handler delivers them first.
         std::deque<T> taken;
     };
+
+    // The worker's watch. Busy, it takes every item in its current drain,
+    // so a post costs nothing more. Looking, it has raised the watch before
+    // its last look into the store and then spins on the watch: a poster
+    // that finds it so turns it to kWoken, one compare-and-swap and no
+    // lock. Only from kSleeping, where it waits on the event, does a poster
+    // set the event. Each wake is one swap away from kLooking or
+    // kSleeping, so exactly one poster, or the stop, wakes each wait.
+    enum Watch : uint8_t { kBusy, kLooking, kSleeping, kWoken };
 
     // Around the worker's run: a stop on it cannot join it.
     struct WorkerScope : ThreadInnermost<WorkerScope> {
@@ -132,21 +139,18 @@ private:
         if (state.idle) state.idle(idle);
     }
 
-    // Returns when woken, or at once with the item that came in while the
-    // worker was on its way down.
+    // After a drain, whose last look into the store found nothing with the
+    // watch raised: returns when woken.
     static void Sleep(State& state) {
-        const uint32_t seen = state.wakeups.load();
-        state.asleep.store(true);
-        // A poster that added before the flag went up saw the worker awake
-        // and did not wake it; this look finds its item.
-        T item{};
-        const bool taken = TakeNext(state, item);
         // Only a worker that really goes to sleep is idle; one that spins
         // is still about.
-        if (!taken && state.running.load() != 0) {
+        if (state.running.load() != 0) {
             WaitForNext(
-                state.gaps, [&] { return state.wakeups.load() == seen; },
+                state.gaps, [&] { return state.watch.load() == kLooking; },
                 [&] {
+                    uint8_t looking = kLooking;
+                    // A poster that came meanwhile woke the worker already.
+                    if (!state.watch.compare_exchange_strong(looking, kSleeping)) return;
                     TellIdle(state, true);
                     // The idle handler may have let go of the last reference
                     // to the dispatcher's owner, which stopped it from here:
@@ -155,34 +159,47 @@ private:
                     TellIdle(state, false);
                 });
         }
-        state.asleep.store(false);
-        if (taken) Dispatch(state, item);
+        state.watch.store(kBusy);
     }
 
-    // A set that finds the worker spinning stays on the event, which costs
-    // the worker one more empty round later, never a lost wake-up. The
-    // state outlives the call: a poster holds the post lock and the
-    // stopping owner the state.
+    // Wakes a worker that is looking or sleeping; a busy one looks into the
+    // store again before it waits. The state outlives the call: a poster
+    // holds the post lock and the stopping owner the state.
     static void Wake(State& state) {
-        state.wakeups.fetch_add(1);
-        state.wake.SetOwned();
+        uint8_t seen = state.watch.load();
+        while (seen == kLooking || seen == kSleeping) {
+            if (state.watch.compare_exchange_weak(seen, kWoken)) {
+                if (seen == kSleeping) state.wake.SetOwned();
+                return;
+            }
+        }
     }
 
     static void DispatchPending(State& state) {
         while (!state.finished) {
             // A fresh item each round: the last reference to whatever it
             // holds goes here, with no store lock held.
-            T item{};
-            if (!TakeNext(state, item)) return;
-            Dispatch(state, item);
+            std::optional<T> item = TakeNext(state);
+            if (!item) return;
+            Dispatch(state, *item);
         }
     }
 
-    static bool TakeNext(State& state, T& item) {
-        if (state.taken.empty() && !state.store->TryTakeAll(state.taken)) return false;
-        item = std::move(state.taken.front());
+    // Moved out of what the store handed out, so that no empty item is
+    // made for each one. The watch goes up before each look into the store:
+    // a poster that added before it saw the worker busy and did not wake
+    // it, and this look finds its item; one that adds after it wakes the
+    // worker. A look that finds nothing leaves the watch up for the sleep,
+    // so a worker that runs dry looks once, not twice.
+    static std::optional<T> TakeNext(State& state) {
+        if (state.taken.empty()) {
+            state.watch.store(kLooking);
+            if (!state.store->TryTakeAll(state.taken)) return std::nullopt;
+            state.watch.store(kBusy);
+        }
+        std::optional<T> item(std::move(state.taken.front()));
         state.taken.pop_front();
-        return true;
+        return item;
     }
 
     static void Dispatch(State& state, const T& item) {

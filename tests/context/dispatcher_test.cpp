@@ -2,7 +2,9 @@
 // the worker itself, and the scheduling hand-off.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -181,6 +183,48 @@ TEST_F(Dispatchers, ItemPostedAsTheLastDrainEndsIsStillDelivered) {
     store->release.Set();
     stopper.join();
     EXPECT_EQ(received.Items(), (std::vector<int>{1, 2}));
+}
+
+// Posts that come as the worker is busy, looking into its store, spinning
+// or asleep, from several threads: each wakes the worker or is taken by
+// it, with no stop to drain what a lost wake-up left behind. The ordered
+// store gets its keys out of turn, so only some posts can wake.
+TEST_F(Dispatchers, EveryPostReachesAWorkerWhereverItIs) {
+    constexpr int kPosters = 3;
+    constexpr int kItemsEach = 1500;
+    const struct {
+        const char* what;
+        std::shared_ptr<IDispatcherWorkItemStore<int>> store;
+    } stores[] = {
+        {"queue", std::make_shared<QueueWorkItemStore<int>>()},
+        {"ordered", std::make_shared<OrderedQueueWorkItemStore<int, int>>(
+                        1, [](int item) { return item; }, [](int key) { return key + 1; })},
+    };
+    for (const auto& each : stores) {
+        SCOPED_TRACE(each.what);
+        Received<int> received;
+        Dispatcher<int> dispatcher("Ordered Message Dispatcher", each.store, [&](int item) { received.Add(item); });
+        std::vector<std::thread> posters;
+        for (int poster = 0; poster < kPosters; ++poster) {
+            posters.emplace_back([&, poster] {
+                for (int index = 0; index < kItemsEach; ++index) {
+                    dispatcher.Post(1 + poster + index * kPosters);
+                    // Close behind the last item, after a spin's worth, or
+                    // long after the worker has gone to sleep.
+                    if (index % 50 == 0) {
+                        std::this_thread::sleep_for(std::chrono::microseconds(index % 150 == 0 ? 2000 : 100));
+                    } else if (index % 7 == 0) {
+                        std::this_thread::yield();
+                    }
+                }
+            });
+        }
+        for (std::thread& poster : posters) poster.join();
+        ASSERT_TRUE(received.AwaitCount(kPosters * kItemsEach)) << received.Items().size() << " arrived";
+        std::vector<int> items = received.Items();
+        std::sort(items.begin(), items.end());
+        for (int index = 0; index < kPosters * kItemsEach; ++index) ASSERT_EQ(items[index], index + 1);
+    }
 }
 
 // The idle handler hears the worker go to sleep, come back and end, in turn.
