@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "objects/async_data.h"
 #include "objects/behavior.h"
@@ -38,7 +39,7 @@ public:
         bag.ReserveProperties(static_cast<size_t>(count));
         for (int32_t i = 0; i < count; ++i) {
             ReadName();
-            Property* property = bag.AddNamedProperty(records_.Allocate(LY_PROPERTYFLAG_NONE), name_);
+            Property* property = bag.AddNamedProperty(records_.Allocate(LY_PROPERTYFLAG_NONE), OwnedName());
             ReadPropertyValue(*property, depth);
         }
     }
@@ -51,7 +52,7 @@ public:
     std::shared_ptr<Message> ReadMessage(const ContentFilter* wantsContent, std::shared_ptr<AsyncData>* content) {
         std::shared_ptr<Message> message = InteractionObjectBase<Message>::Create(context_);
         ScratchRecord header(context_.get());
-        ReadMerged(*message, 1, [&](const std::string& name) {
+        ReadMerged(*message, 1, [&](std::string_view name) {
             if (header.record == nullptr && name == "Header") {
                 header.record = records_.Allocate(LY_PROPERTYFLAG_NONE);
                 ReadHeaderValue(*header.record);
@@ -98,10 +99,10 @@ private:
         bool metadataRead = false;
         for (int i = 0; i < 2; ++i) {
             ReadName();
-            if (!typeRead && name_ == "MessageType") {
+            if (!typeRead && NameIs("MessageType")) {
                 if (!ReadIntegerValue(numbers.messageType)) return false;
                 typeRead = true;
-            } else if (!metadataRead && name_ == "Metadata") {
+            } else if (!metadataRead && NameIs("Metadata")) {
                 if (!ReadObjectValue() || !ReadCountIs(1) || !ReadNameIs("SerialNumber") ||
                     !ReadIntegerValue(numbers.serialNumber)) {
                     return false;
@@ -122,10 +123,12 @@ private:
         return true;
     }
 
-    bool ReadNameIs(const char* expected) {
+    bool ReadNameIs(std::string_view expected) {
         ReadName();
-        return name_ == expected;
+        return NameIs(expected);
     }
+
+    bool NameIs(std::string_view expected) const noexcept { return name_ == expected; }
 
     bool ReadIntegerValue(int& value) {
         if (ReadWord("value") != kTypedValueMarker || ReadWord("value type") != LY_PROPERTYVALUETYPE_INTEGER) {
@@ -138,6 +141,12 @@ private:
     // A shape the content reading does not follow; the bag and the copy
     // judge it instead.
     struct NotFollowed {};
+
+    // What a reading is told of each property it read a value into, when it
+    // needs nothing of them.
+    struct IgnoreLanded {
+        void operator()(const Property&) const noexcept {}
+    };
 
     static bool Accepts(const ContentFilter& wantsContent, const Property* header) {
         if (header == nullptr || header->valueType != LY_PROPERTYVALUETYPE_OBJECT) return false;
@@ -157,13 +166,13 @@ private:
     std::shared_ptr<AsyncData> TryReadEventContent() {
         const int32_t start = stream_.position;
         const int64_t itemsLeft = itemsLeft_;
-        std::string name = name_;
+        const std::string_view name = name_;
         try {
             return ReadEventContent();
         } catch (...) {
             stream_.position = start;
             itemsLeft_ = itemsLeft;
-            name_.swap(name);
+            name_ = name;
             return nullptr;
         }
     }
@@ -174,21 +183,29 @@ private:
         ExpectObjectValue();
         std::shared_ptr<AsyncData> content = InteractionObjectBase<AsyncData>::Create(context_);
         std::shared_ptr<InteractionEvent> event;
-        ReadMergedTakingFirst(*content, 2, "Data", [&] {
-            if (!HoldsEventType(*content)) throw NotFollowed{};
-            event = ReadEvent();
-        });
+        // Where every "Type" of the body lands: the content's first property
+        // of that name, the one its content type is read from.
+        const Property* type = nullptr;
+        ReadMergedTakingFirst(
+            *content, 2, "Data",
+            [&] {
+                if (!HoldsEventType(type)) throw NotFollowed{};
+                event = ReadEvent();
+            },
+            [&](const Property& landed) {
+                if (type == nullptr && NameIs("Type")) type = &landed;
+            });
         if (event != nullptr) {
             // A later "Type" names the class the copy would make.
-            if (!HoldsEventType(*content)) throw NotFollowed{};
+            if (!HoldsEventType(type)) throw NotFollowed{};
             content->data->SetObjectValue(std::move(event));
         }
         return content;
     }
 
-    static bool HoldsEventType(const AsyncData& content) {
-        int type = 0;
-        return content.GetContentType(type) && type == LY_INTERACTIONOBJECTTYPE_EVENT;
+    static bool HoldsEventType(const Property* type) {
+        return type != nullptr && type->valueType == LY_PROPERTYVALUETYPE_INTEGER &&
+               type->ReadIntegerUnchecked() == LY_INTERACTIONOBJECTTYPE_EVENT;
     }
 
     std::shared_ptr<InteractionEvent> ReadEvent() {
@@ -201,20 +218,23 @@ private:
     // ReadMerged, with the first property of that name read by `readFirst`
     // and later ones read and dropped, as copies that take the first do.
     // False when there was none.
-    template <class T, class ReadFirst>
-    bool ReadMergedTakingFirst(InteractionObjectBase<T>& object, int depth, const char* name,
-                               const ReadFirst& readFirst) {
+    template <class T, class ReadFirst, class Landed = IgnoreLanded>
+    bool ReadMergedTakingFirst(InteractionObjectBase<T>& object, int depth, std::string_view name,
+                               const ReadFirst& readFirst, const Landed& landed = {}) {
         bool found = false;
-        ReadMerged(object, depth, [&](const std::string& each) {
-            if (each != name) return false;
-            if (found) {
-                SkipValue(depth);
-            } else {
-                found = true;
-                readFirst();
-            }
-            return true;
-        });
+        ReadMerged(
+            object, depth,
+            [&](std::string_view each) {
+                if (each != name) return false;
+                if (found) {
+                    SkipValue(depth);
+                } else {
+                    found = true;
+                    readFirst();
+                }
+                return true;
+            },
+            landed);
         return found;
     }
 
@@ -228,7 +248,7 @@ private:
         for (int32_t i = 0; i < length; ++i) {
             ExpectObjectValue();
             std::shared_ptr<Behavior> behavior = InteractionObjectBase<Behavior>::Create(context_);
-            ReadMerged(*behavior, depth + 1, [](const std::string&) { return false; });
+            ReadMerged(*behavior, depth + 1, [](std::string_view) { return false; });
             event.AddReceivedBehavior(behavior);
         }
     }
@@ -265,24 +285,28 @@ private:
     // Each property lands in the object's own of that name, made when
     // missing; one marked for a custom copy takes nothing. A name ends at
     // its first NUL, as it does when a copy names its properties. `special`
-    // may read a property's value itself and return true.
-    template <class T, class Special>
-    void ReadMerged(InteractionObjectBase<T>& object, int depth, const Special& special) {
+    // may read a property's value itself and return true; `landed` is told
+    // of each property a value was read into, while name_ still holds its
+    // name.
+    template <class T, class Special, class Landed = IgnoreLanded>
+    void ReadMerged(InteractionObjectBase<T>& object, int depth, const Special& special, const Landed& landed = {}) {
         CheckDepth(depth);
         const int32_t count = CheckedCount(ReadWord("property count"), "property count", kMinPropertySize);
         Spend(count);
         for (int32_t i = 0; i < count; ++i) {
-            ReadName();
-            name_.resize(std::strlen(name_.c_str()));
+            ReadName(kCutAtNul);
             if (special(name_)) continue;
-            Property* target = nullptr;
-            if (!object.TryGetProperty(target, name_)) {
-                target = object.AddNamedProperty(records_.Allocate(LY_PROPERTYFLAG_NONE), name_);
+            // The object is new and this thread's alone: its table is read
+            // without the virtual call, by the name as it lies in the frame.
+            Property* target = object.Properties().Find(NameText());
+            if (target == nullptr) {
+                target = object.AddNamedProperty(records_.Allocate(LY_PROPERTYFLAG_NONE), OwnedName());
             } else if (HasFlag(target->flags, LY_PROPERTYFLAG_CUSTOMCOPY)) {
                 SkipValue(depth);
                 continue;
             }
             ReadPropertyValue(*target, depth);
+            landed(*target);
         }
     }
 
@@ -292,7 +316,7 @@ private:
         const int32_t start = stream_.position;
         if (ReadObjectValue()) {
             std::shared_ptr<MessageHeader> object = InteractionObjectBase<MessageHeader>::Create(context_);
-            ReadMerged(*object, 2, [](const std::string&) { return false; });
+            ReadMerged(*object, 2, [](std::string_view) { return false; });
             header.SetObjectValue(std::move(object));
             return;
         }
@@ -333,7 +357,7 @@ private:
                 property.SetRealValue(stream_.ReadDouble());
                 return;
             case LY_PROPERTYVALUETYPE_STRING:
-                property.SetStringValue(ReadString("string value"));
+                property.SetStringValue(ReadStringView("string value"));
                 return;
             case LY_PROPERTYVALUETYPE_BLOB:
                 CheckLengthPrefix("blob size");
@@ -369,10 +393,17 @@ private:
         return count;
     }
 
-    // Into name_, whose buffer every name reuses. A name in index form, as
-    // the client writes literal names, becomes the table's text. A string
-    // that long cannot occur: no frame holds 16 MiB.
-    void ReadName() {
+    static constexpr bool kCutAtNul = true;
+
+    // Into name_, a view of the name where it lies, in the frame or in the
+    // literal table: most names are only compared and looked up, and a copy
+    // is made only for the few that become a property's own (OwnedName).
+    // Cut at its first NUL when asked, as a copy names its properties. A
+    // name in index form, as the client writes literal names, is the
+    // table's text. A string that long cannot occur: no frame holds 16 MiB.
+    // The length word is read once, and checked as CheckLengthPrefix checks
+    // it.
+    void ReadName(bool cutAtNul = false) {
         Require(sizeof(uint32_t), "property name");
         const int32_t start = stream_.position;
         const uint32_t word = stream_.ReadUInt32();
@@ -381,14 +412,47 @@ private:
             name_ = LiteralNameTable[index];
             return;
         }
-        stream_.position = start;
-        CheckLengthPrefix("property name");
-        stream_.ReadString(name_);
+        const int32_t left = stream_.Remaining();
+        if (word > static_cast<uint32_t>(left)) {
+            stream_.position = start;
+            Fail("property name of " + std::to_string(word) + " bytes does not fit in the " + std::to_string(left) +
+                 " bytes left");
+        }
+        // Within the buffer, also for an empty name: four bytes were read.
+        const char* text = reinterpret_cast<const char*>(stream_.buffer->data()) + stream_.position;
+        size_t length = word;
+        if (cutAtNul) {
+            if (const void* nul = std::memchr(text, 0, length)) length = static_cast<const char*>(nul) - text;
+        }
+        name_ = std::string_view(text, length);
+        stream_.position += static_cast<int32_t>(word);
     }
 
-    std::string ReadString(const char* field) {
+    // The name just read as a C string, for a lookup; it holds no NUL when
+    // it was cut at its first.
+    const char* NameText() {
+        if (name_.size() < sizeof(shortName_)) {
+            std::memcpy(shortName_, name_.data(), name_.size());
+            shortName_[name_.size()] = 0;
+            return shortName_;
+        }
+        return OwnedName().c_str();
+    }
+
+    // The name just read as a string of its own, whose buffer every name
+    // reuses.
+    const std::string& OwnedName() {
+        ownedName_.assign(name_.data(), name_.size());
+        return ownedName_;
+    }
+
+    // The string where it lies in the frame, for a value that copies it.
+    std::string_view ReadStringView(const char* field) {
         CheckLengthPrefix(field);
-        return stream_.ReadString();
+        const uint32_t length = stream_.ReadUInt32();
+        const char* text = reinterpret_cast<const char*>(stream_.buffer->data()) + stream_.position;
+        stream_.position += static_cast<int32_t>(length);
+        return {text, length};
     }
 
     // The length word at the position must fit in the bytes after it.
@@ -431,7 +495,10 @@ private:
     const std::shared_ptr<IContext>& context_;
     BinaryStream& stream_;
     PropertyRecords records_;
-    std::string name_;
+    std::string_view name_;
+    std::string ownedName_;
+    // Most names fit; a longer one is looked up through ownedName_.
+    char shortName_[32];
     const int64_t itemBudget_;
     int64_t itemsLeft_;
 };

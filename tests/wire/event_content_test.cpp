@@ -198,6 +198,19 @@ TEST_F(EventContentTest, AnEventBodyReadAheadIsWhatItsCopyWouldBe) {
     Add(*extras, "Type").SetIntegerValue(LY_INTERACTIONOBJECTTYPE_EVENT);
     Add(*extras, "Id").SetStringValue("again");
     ExpectSameAsBag("properties that repeat, the last value kept", Message(extras), true);
+
+    // Names are looked up where they lie in the frame: cut at their first
+    // NUL, and the long ones, which take another way, repeated.
+    const std::string longName(40, 'n');
+    const auto oddData = EventData(List({Behavior(4)}));
+    Add(*oddData, std::string("InteractorId\0z", 14)).SetStringValue("renamed");
+    Add(*oddData, longName).SetIntegerValue(2);
+    const auto oddNames = EventBody(oddData);
+    Add(*oddNames, std::string("Type\0x", 6)).SetIntegerValue(LY_INTERACTIONOBJECTTYPE_EVENT);
+    Add(*oddNames, longName).SetIntegerValue(1);
+    Add(*oddNames, longName + std::string("\0y", 2)).SetStringValue("again");
+    AddObject(*oddNames, std::string("Data\0w", 6), Bag());
+    ExpectSameAsBag("names cut at NUL, and long ones", Message(oddNames), true);
 }
 
 TEST_F(EventContentTest, ShapesTheReadingDoesNotFollowAreLeftToTheCopy) {
