@@ -5,6 +5,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
 #include "api/common/exceptions.h"
 #include "environment/thread_innermost.h"
@@ -64,6 +65,19 @@ private:
         }
     }
 
+    // A list whose trees outgrow a core's cache, in a frame of its own, so
+    // that the others carry no ring.
+    [[gnu::noinline]] void WriteFarList(std::span<Property* const> elements) {
+        const DepthScope scope(*this);
+        Word(static_cast<uint32_t>(elements.size()));
+        TreesAhead ahead;
+        for (size_t index = 0; index < kTreesAhead; ++index) __builtin_prefetch(elements[index]);
+        for (size_t index = 0; index < elements.size(); ++index) {
+            ahead.Step(index + kTreesAhead < elements.size() ? elements[index + kTreesAhead] : nullptr);
+            SerializePropertyValue(*elements[index]);
+        }
+    }
+
     void WriteNamed(const Property& property) {
         WriteName(property);
         SerializePropertyValue(property);
@@ -94,8 +108,11 @@ private:
     // by the time it is written, and each nested object would be a miss of
     // its own after the one before. A short list (an object's properties)
     // asks for all the objects it holds before its first entry, so their
-    // misses overlap; a long one (the interactors) asks for the record after
-    // next and the next entry's object while this entry is written.
+    // misses overlap; a long one asks for the record after next and the next
+    // entry's object while this entry is written. One whose trees outgrow a
+    // core's cache (the interactors of a large snapshot) asks for their
+    // trees further ahead (TreesAhead); on a shorter one, whose trees are
+    // still in cache, that walk would cost more than it saves.
     static void AskAhead(std::span<Property* const> properties, size_t index) noexcept {
         if (properties.size() <= kShortList) {
             if (index == 0) {
@@ -110,6 +127,85 @@ private:
     static void AskForObject(const Property& property) noexcept {
         if (property.valueType == LY_PROPERTYVALUETYPE_OBJECT) __builtin_prefetch(property.ReadObjectUnchecked().get());
     }
+
+    // The trees of the entries ahead of the one being written, asked for a
+    // level at a time: each step, what the step before asked for has come
+    // and is read for what it points to. An object takes two steps, one for
+    // its first lines (its property table) and one for its properties, which
+    // name the objects of the next level. A tree of the snapshot's is four
+    // objects deep, and writing an entry takes longer than a miss, so an
+    // entry's tree is in cache when it is written. What does not fit the
+    // ring is left to be missed.
+    class TreesAhead {
+    public:
+        void Step(const Property* started) noexcept {
+            for (size_t pending = count_; pending > 0; --pending) {
+                const Pending next = ring_[first_];
+                first_ = (first_ + 1) % kCapacity;
+                --count_;
+                if (next.object != nullptr) {
+                    AskForProperties(next.object->PropertyList());
+                } else {
+                    for (size_t i = 0; i < next.insideCount; ++i) AskForChild(next.inside[i]);
+                    for (size_t i = 0; i < next.listedCount; ++i) AskForChild(*next.listed[i]);
+                }
+            }
+            // The record asked for at the step before.
+            if (started_ != nullptr) AskForChild(*started_);
+            if (started != nullptr) __builtin_prefetch(started);
+            started_ = started;
+        }
+
+    private:
+        // An object whose table is asked for, or the properties of one.
+        // Plain fields, so that the ring is not cleared for every writer.
+        struct Pending {
+            const IInteractionObject* object;
+            const Property* inside;
+            size_t insideCount;
+            Property* const* listed;
+            size_t listedCount;
+        };
+        static_assert(std::is_trivially_default_constructible_v<Pending>);
+        static constexpr size_t kCapacity = 64;
+
+        void Push(const Pending& pending) noexcept {
+            if (count_ == kCapacity) return;
+            ring_[(first_ + count_) % kCapacity] = pending;
+            ++count_;
+        }
+        // An object's first lines hold its table: the list's place and the
+        // count of built-in properties inside.
+        void AskForChild(const Property& property) noexcept {
+            if (property.valueType != LY_PROPERTYVALUETYPE_OBJECT) return;
+            const IInteractionObject* child = property.ReadObjectUnchecked().get();
+            if (child == nullptr) return;
+            const auto* bytes = reinterpret_cast<const char*>(child);
+            __builtin_prefetch(bytes);
+            __builtin_prefetch(bytes + 64);
+            __builtin_prefetch(bytes + 127);
+            Push({child, nullptr, 0, nullptr, 0});
+        }
+        void AskForProperties(const PropertyRange& properties) noexcept {
+            const std::span<Property> inside = properties.Inside();
+            const auto* first = reinterpret_cast<const char*>(inside.data());
+            const auto* end = first + inside.size_bytes();
+            for (const char* line = first; line < end; line += 64) __builtin_prefetch(line);
+            if (!inside.empty()) __builtin_prefetch(end - 1);
+            for (const Property* property : properties.Listed()) __builtin_prefetch(property);
+            Push({nullptr, inside.data(), inside.size(), properties.Listed().data(), properties.Listed().size()});
+        }
+
+        Pending ring_[kCapacity];
+        size_t first_ = 0;
+        size_t count_ = 0;
+        const Property* started_ = nullptr;
+    };
+    // A record, then two steps for each of an interactor's four levels of
+    // objects, and one to spare.
+    static constexpr size_t kTreesAhead = 10;
+    // Some 500 interactors of a snapshot take a megabyte.
+    static constexpr size_t kTreesAheadFrom = 512;
 
     static constexpr size_t kShortList = 16;
 
@@ -172,7 +268,13 @@ private:
     }
 
     // An array bag keeps no built-in property inside.
-    void WriteList(std::span<Property* const> elements) { WriteEntries<!kWithNames>(elements); }
+    void WriteList(std::span<Property* const> elements) {
+        if (elements.size() >= kTreesAheadFrom) {
+            WriteFarList(elements);
+        } else {
+            WriteEntries<!kWithNames>(elements);
+        }
+    }
 
     void TypedValueHeader(LY_PROPERTYVALUETYPE type) {
         Word(kTypedValueMarker);

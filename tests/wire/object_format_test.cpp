@@ -187,6 +187,64 @@ TEST_F(ObjectFormatTest, ListsComeBackAsArrayBagsNumberedFromOne) {
               LY_PROPERTYBAGTYPE_ARRAY);
 }
 
+// A long list is written while the trees of the entries ahead are asked
+// for: entries of every shape, trees deep and wide enough to overrun what is
+// asked for ahead, and lists long and nested, read back as they were.
+TEST_F(ObjectFormatTest, LongListsOfMixedTreesReadBackAsWritten) {
+    const auto list = Bag(LY_PROPERTYBAGTYPE_ARRAY);
+    for (int entry = 0; entry < 600; ++entry) {
+        Property* element = list->CreateProperty("", LY_PROPERTYFLAG_NONE);
+        switch (entry % 6) {
+            case 0: {
+                auto deep = Bag();
+                Lyra::FindOrCreateProperty(*deep, "leaf").SetIntegerValue(entry);
+                for (int level = 0; level < 5; ++level) {
+                    auto outer = Bag();
+                    Lyra::SetObjectProperty(*outer, "in", deep);
+                    deep = outer;
+                }
+                element->SetObjectValue(deep);
+                break;
+            }
+            case 1: {
+                auto wide = Bag();
+                for (int child = 0; child < 30; ++child) {
+                    auto held = Bag();
+                    Lyra::FindOrCreateProperty(*held, "n").SetIntegerValue(child);
+                    Lyra::SetObjectProperty(*wide, "c" + std::to_string(child), held);
+                }
+                element->SetObjectValue(wide);
+                break;
+            }
+            case 2:
+                element->SetObjectValue(nullptr);
+                break;
+            case 3:
+                element->SetObjectValue(Lyra::Behavior::Create(context, LY_BEHAVIORTYPE_GAZEAWARE));
+                break;
+            case 4: {
+                auto inner = Bag(LY_PROPERTYBAGTYPE_ARRAY);
+                for (int item = 0; item < 20; ++item) {
+                    inner->CreateProperty("", LY_PROPERTYFLAG_NONE)->SetObjectValue(Bag());
+                }
+                element->SetObjectValue(inner);
+                break;
+            }
+            default:
+                element->SetStringValue("s" + std::to_string(entry));
+                break;
+        }
+    }
+    const auto holder = Bag();
+    Lyra::SetObjectProperty(*holder, "L", list);
+    // An object value holding nothing is written as an empty value.
+    std::string expected = Describe(*holder);
+    for (size_t at = expected.find("nothing"); at != std::string::npos; at = expected.find("nothing", at)) {
+        expected.replace(at, 7, "empty");
+    }
+    EXPECT_EQ(Describe(*Read(Serialized(*holder))), expected);
+}
+
 // Each class comes back as itself, with every value it held.
 TEST_F(ObjectFormatTest, EveryClassRoundTrips) {
     auto rectangle = Bag();
