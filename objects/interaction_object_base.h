@@ -249,7 +249,7 @@ InteractionObjectBase<T>::~InteractionObjectBase() {
     // The properties go back to the pool before the context hears of the end.
     EndProperties();
     if (owner_) owner_->UnregisterObject(this);
-    owner_.reset();
+    DropContextReference(owner_);
     // An object ends unpinned: the pin would have kept it. A handle resolved
     // meanwhile finds the reference empty.
     std::lock_guard lock(pinSpinLock_);

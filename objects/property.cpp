@@ -1,6 +1,8 @@
 #include "objects/property.h"
 
 #include <cstring>
+#include <memory>
+#include <new>
 #include <utility>
 
 #include "api/common/exceptions.h"
@@ -119,8 +121,16 @@ namespace {
 // keeps its context, and so the pool, alive until then, which no other
 // context is sure to be. The objects of that context that end meanwhile
 // leave its live count together.
+//
+// So do the references the ending objects of that context hold to it: each
+// object made counts one more on the context, and one less as it ends, in
+// one word. A thread building a snapshot while another ends the one before
+// would take that word from the other's core at every object; gathered,
+// the ending thread takes it once a batch. Since the outermost object keeps
+// the context, none of them is the last.
 struct ReleaseBatch : ThreadInnermost<ReleaseBatch> {
     explicit ReleaseBatch(IContext* batchOwner) noexcept : owner(batchOwner), liveCount(batchOwner) {}
+    ~ReleaseBatch() { DropReferences(); }
     void Add(Property* property) noexcept {
         if (count == kReleasedRecordsBatch) Flush();
         records[count++] = property;
@@ -129,11 +139,29 @@ struct ReleaseBatch : ThreadInnermost<ReleaseBatch> {
         if (count != 0) owner->GetPropertyPool()->GiveBackOrDelete(records, count);
         count = 0;
     }
+    void Keep(std::shared_ptr<IContext>&& reference) noexcept {
+        if (referenceCount == kReleasedRecordsBatch) DropReferences();
+        new (references[referenceCount++].bytes) std::shared_ptr<IContext>(std::move(reference));
+    }
+    void DropReferences() noexcept {
+        for (size_t i = 0; i < referenceCount; ++i) references[i].Get().~shared_ptr();
+        referenceCount = 0;
+    }
+
+    // Made only as kept, so that a batch clears none of them.
+    struct KeptReference {
+        std::shared_ptr<IContext>& Get() noexcept {
+            return *std::launder(reinterpret_cast<std::shared_ptr<IContext>*>(bytes));
+        }
+        alignas(std::shared_ptr<IContext>) unsigned char bytes[sizeof(std::shared_ptr<IContext>)];
+    };
 
     IContext* const owner;
     LiveCountBatch liveCount;
     size_t count = 0;
+    size_t referenceCount = 0;
     Property* records[kReleasedRecordsBatch];
+    KeptReference references[kReleasedRecordsBatch];
 };
 
 void ReleaseInto(ReleaseBatch& batch, IContext* context, const PropertyRange& records) noexcept {
@@ -162,6 +190,15 @@ void ReleaseProperties(IContext* context, const PropertyRange& records) noexcept
     ReleaseBatch outermost(context);
     ReleaseInto(outermost, context, records);
     outermost.Flush();
+}
+
+void DropContextReference(std::shared_ptr<IContext>& reference) noexcept {
+    ReleaseBatch* const batch = ReleaseBatch::Innermost();
+    if (batch != nullptr && batch->owner == reference.get()) {
+        batch->Keep(std::move(reference));
+    } else {
+        reference.reset();
+    }
 }
 
 bool TryCopyBlobValue(const Property& property, unsigned char* buffer, int32_t* size) {

@@ -177,6 +177,10 @@ void ReleaseProperty(IContext* context, Property* property) noexcept;
 // the pool a batch at a time; the built-in properties kept inside an object
 // are only emptied and refused from then on.
 void ReleaseProperties(IContext* context, const PropertyRange& records) noexcept;
+// An ending object's reference to its context: dropped at once, or, while
+// the release of an object of that context runs on the thread, with the
+// others of its batch.
+void DropContextReference(std::shared_ptr<IContext>& reference) noexcept;
 
 // The size protocol of blob out-parameters; false unless the property holds
 // a blob that fits (or the call only asks for the size).

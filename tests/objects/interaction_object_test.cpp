@@ -400,6 +400,56 @@ TEST_F(InteractionObjectTest, CreateFromCopiesNestedObjectsIntoBags) {
     EXPECT_EQ(property->valueType, LY_PROPERTYVALUETYPE_EMPTY);
 }
 
+// The objects ending inside a tree give their references to the context
+// back together: a tree of more objects than a batch, released after the
+// context, ends the context with its last object, and an inner object that
+// outlives the tree keeps it alone.
+TEST_F(InteractionObjectTest, AContextReleasedBeforeItsTreeEndsWithItsLastObject) {
+    const std::weak_ptr<TestContext> alive = context;
+    auto outer = PropertyBag::Create(context, LY_PROPERTYBAGTYPE_OBJECT, false);
+    auto kept = PropertyBag::Create(context, LY_PROPERTYBAGTYPE_OBJECT, false);
+    outer->CreateProperty("kept", LY_PROPERTYFLAG_NONE)->SetObjectValue(kept);
+    for (int i = 0; i < 300; ++i) {
+        auto inner = PropertyBag::Create(context, LY_PROPERTYBAGTYPE_OBJECT, false);
+        inner->CreateProperty("n", LY_PROPERTYFLAG_NONE)->SetIntegerValue(i);
+        outer->CreateProperty("b" + std::to_string(i), LY_PROPERTYFLAG_NONE)->SetObjectValue(std::move(inner));
+    }
+    context.reset();
+    EXPECT_FALSE(alive.expired());
+
+    outer.reset();
+    EXPECT_EQ(alive.use_count(), 1) << "only the inner object left holds the context";
+    EXPECT_EQ(alive.lock()->LiveObjects(), 1);
+    kept.reset();
+    EXPECT_TRUE(alive.expired());
+}
+
+// Trees made on one thread and ended on others, while the next is made:
+// the two threads meet on the context's count of references, and two
+// threads drop the last references to each tree at once.
+TEST_F(InteractionObjectTest, TreesEndingOnOtherThreadsWhileOthersAreMadeLeaveTheContextAsItWas) {
+    const long references = context.use_count();
+    const auto makeTree = [this] {
+        auto outer = PropertyBag::Create(context, LY_PROPERTYBAGTYPE_OBJECT, false);
+        for (int i = 0; i < 200; ++i) {
+            outer->CreateProperty("b" + std::to_string(i), LY_PROPERTYFLAG_NONE)
+                ->SetObjectValue(PropertyBag::Create(context, LY_PROPERTYBAGTYPE_OBJECT, false));
+        }
+        return outer;
+    };
+    for (int round = 0; round < 10; ++round) {
+        std::shared_ptr<PropertyBag> tree = makeTree();
+        std::shared_ptr<PropertyBag> second = tree;
+        std::thread first([held = std::move(tree)]() mutable { held.reset(); });
+        std::thread other([held = std::move(second)]() mutable { held.reset(); });
+        const auto next = makeTree();
+        first.join();
+        other.join();
+    }
+    EXPECT_EQ(context.use_count(), references);
+    EXPECT_EQ(context->LiveObjects(), 0);
+}
+
 TEST_F(InteractionObjectTest, ExpiredObjectsFailWithTheOperationsText) {
     const std::string expired = std::bad_weak_ptr().what();
     std::vector<std::string> texts;
