@@ -201,7 +201,7 @@ void TakeLocked(Slabs& slabs, SizeStore& store, size_t blockSize, void** blocks,
     const size_t reused = std::min(count, static_cast<size_t>(store.free.end() - oldest));
     std::copy(oldest, oldest + static_cast<std::ptrdiff_t>(reused), blocks);
     store.oldest += reused;
-    if (store.oldest < store.free.size()) SlabBlocks::Prefetch(store.free[store.oldest]);
+    if (store.oldest < store.free.size()) SlabBlocks::Prefetch(store.free[store.oldest], blockSize);
     if (store.oldest * 2 >= store.free.size()) {
         store.free.erase(store.free.begin(), store.free.begin() + static_cast<std::ptrdiff_t>(store.oldest));
         store.oldest = 0;

@@ -69,11 +69,19 @@ public:
 
     static size_t ClassOf(size_t size) noexcept { return (size - 1) / kGrain; }
 
-    // Asks for the first line of a block that is to be made soon, to be
-    // written: a block taken again was last written by the thread that
-    // ended it, often on another core, and the miss is then over by the
-    // time the block is made. Any address will do; nothing is read.
-    static void Prefetch(const void* block) noexcept { __builtin_prefetch(block, 1, 3); }
+    // Asks for the lines of a block that is to be made soon, to be written:
+    // a block taken again was last written by the thread that ended it,
+    // often on another core, and the misses are then over by the time the
+    // block is made, every line of it (an interactor's takes seven). Any
+    // address will do; nothing is read.
+    static void Prefetch(const void* block, size_t size) noexcept {
+        const auto* first = static_cast<const char*>(block);
+        for (size_t offset = 0; offset < size; offset += kLine) __builtin_prefetch(first + offset, 1, 3);
+        __builtin_prefetch(first + size - 1, 1, 3);
+    }
+
+private:
+    static constexpr size_t kLine = 64;
 };
 
 // For std::allocate_shared: objects whose control block and body fit a block.

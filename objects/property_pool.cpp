@@ -23,7 +23,7 @@ Property* PropertyPool::TryTake() noexcept {
     if (++first_ == static_cast<size_t>(capacity_)) first_ = 0;
     count_.store(held - 1, std::memory_order_relaxed);
     // The next record taken: it was last written where it was released.
-    if (held > 1) SlabBlocks::Prefetch(ring_[first_]);
+    if (held > 1) SlabBlocks::Prefetch(ring_[first_], sizeof(PooledRecord));
     return property;
 }
 
