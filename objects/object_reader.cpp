@@ -401,8 +401,6 @@ private:
     // Cut at its first NUL when asked, as a copy names its properties. A
     // name in index form, as the client writes literal names, is the
     // table's text. A string that long cannot occur: no frame holds 16 MiB.
-    // The length word is read once, and checked as CheckLengthPrefix checks
-    // it.
     void ReadName(bool cutAtNul = false) {
         Require(sizeof(uint32_t), "property name");
         const int32_t start = stream_.position;
@@ -412,20 +410,13 @@ private:
             name_ = LiteralNameTable[index];
             return;
         }
-        const int32_t left = stream_.Remaining();
-        if (word > static_cast<uint32_t>(left)) {
-            stream_.position = start;
-            Fail("property name of " + std::to_string(word) + " bytes does not fit in the " + std::to_string(left) +
-                 " bytes left");
-        }
-        // Within the buffer, also for an empty name: four bytes were read.
-        const char* text = reinterpret_cast<const char*>(stream_.buffer->data()) + stream_.position;
-        size_t length = word;
+        CheckFits("property name", start, word);
+        name_ = TakeBytes(word);
         if (cutAtNul) {
-            if (const void* nul = std::memchr(text, 0, length)) length = static_cast<const char*>(nul) - text;
+            if (const void* nul = std::memchr(name_.data(), 0, name_.size())) {
+                name_ = name_.substr(0, static_cast<size_t>(static_cast<const char*>(nul) - name_.data()));
+            }
         }
-        name_ = std::string_view(text, length);
-        stream_.position += static_cast<int32_t>(word);
     }
 
     // The name just read as a C string, for a lookup; it holds no NUL when
@@ -448,24 +439,38 @@ private:
 
     // The string where it lies in the frame, for a value that copies it.
     std::string_view ReadStringView(const char* field) {
-        CheckLengthPrefix(field);
+        Require(sizeof(uint32_t), field);
+        const int32_t start = stream_.position;
         const uint32_t length = stream_.ReadUInt32();
-        const char* text = reinterpret_cast<const char*>(stream_.buffer->data()) + stream_.position;
-        stream_.position += static_cast<int32_t>(length);
-        return {text, length};
+        CheckFits(field, start, length);
+        return TakeBytes(length);
     }
 
     // The length word at the position must fit in the bytes after it.
     void CheckLengthPrefix(const char* field) {
         Require(sizeof(uint32_t), field);
         const int32_t start = stream_.position;
-        const uint32_t length = stream_.ReadUInt32();
-        const int32_t left = stream_.Remaining();
+        CheckFits(field, start, stream_.ReadUInt32());
         stream_.position = start;
-        if (length > static_cast<uint32_t>(left)) {
-            Fail(std::string(field) + " of " + std::to_string(length) + " bytes does not fit in the " +
-                 std::to_string(left) + " bytes left");
-        }
+    }
+
+    // The length word read at `start` must fit in the bytes after it; a
+    // failure points at the word.
+    void CheckFits(const char* field, int32_t start, uint32_t length) {
+        const int32_t left = stream_.Remaining();
+        if (length <= static_cast<uint32_t>(left)) return;
+        stream_.position = start;
+        Fail(std::string(field) + " of " + std::to_string(length) + " bytes does not fit in the " +
+             std::to_string(left) + " bytes left");
+    }
+
+    // The next bytes where they lie in the frame, once CheckFits has passed
+    // their length; within the buffer also when there are none, as a length
+    // word came before.
+    std::string_view TakeBytes(uint32_t length) {
+        const char* text = reinterpret_cast<const char*>(stream_.buffer->data()) + stream_.position;
+        stream_.position += static_cast<int32_t>(length);
+        return {text, length};
     }
 
     uint32_t ReadWord(const char* field) {
