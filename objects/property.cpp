@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <span>
 #include <utility>
 
 #include "api/common/exceptions.h"
@@ -164,19 +165,19 @@ struct ReleaseBatch : ThreadInnermost<ReleaseBatch> {
     KeptReference references[kReleasedRecordsBatch];
 };
 
+// The built-in properties inside an object are only emptied: the listed
+// rest are the pooled records.
 void ReleaseInto(ReleaseBatch& batch, IContext* context, const PropertyRange& records) noexcept {
     for (Property* record : records) {
         record->ClearValue();
         record->alive.store(0, std::memory_order_release);
     }
-    for (Property* record : records) {
-        if (record->inObject) continue;
-        if (context == batch.owner) {
-            batch.Add(record);
-        } else {
-            context->GetPropertyPool()->GiveBackOrDelete(&record, 1);
-        }
+    const std::span<Property* const> pooled = records.Listed();
+    if (context != batch.owner) {
+        context->GetPropertyPool()->GiveBackOrDelete(pooled.data(), pooled.size());
+        return;
     }
+    for (Property* record : pooled) batch.Add(record);
 }
 
 }  // namespace

@@ -95,8 +95,6 @@ struct Property : ObjectHeader<Property> {
     int16_t literalIndex = -1;
     SmallEnum<LY_PROPERTYFLAGS> flags = LY_PROPERTYFLAG_NONE;
     SmallEnum<LY_PROPERTYVALUETYPE> valueType = LY_PROPERTYVALUETYPE_EMPTY;
-    // Made inside its object, which it ends with: never pooled.
-    bool inObject = false;
 
 private:
     template <class T>

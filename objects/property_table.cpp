@@ -141,7 +141,6 @@ Property* PropertyTable::AddInObject(Property& record, int32_t literalIndex, LY_
     }
     record.flags = flags;
     record.literalIndex = static_cast<int16_t>(literalIndex);
-    record.inObject = true;
     ++inside_;
     return &record;
 }
