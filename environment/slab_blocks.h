@@ -74,14 +74,22 @@ public:
     // often on another core, and the misses are then over by the time the
     // block is made, every line of it (an interactor's takes seven). Any
     // address will do; nothing is read.
-    static void Prefetch(const void* block, size_t size) noexcept {
-        const auto* first = static_cast<const char*>(block);
-        for (size_t offset = 0; offset < size; offset += kLine) __builtin_prefetch(first + offset, 1, 3);
-        __builtin_prefetch(first + size - 1, 1, 3);
-    }
+    static void Prefetch(const void* block, size_t size) noexcept { PrefetchLines<kToWrite>(block, size); }
+    // The same, for objects that are to be read soon, as the writer of a
+    // snapshot asks for the trees ahead of the one it writes.
+    static void PrefetchToRead(const void* block, size_t size) noexcept { PrefetchLines<!kToWrite>(block, size); }
 
 private:
     static constexpr size_t kLine = 64;
+    static constexpr bool kToWrite = true;
+
+    template <bool toWrite>
+    static void PrefetchLines(const void* block, size_t size) noexcept {
+        if (size == 0) return;
+        const auto* first = static_cast<const char*>(block);
+        for (size_t offset = 0; offset < size; offset += kLine) __builtin_prefetch(first + offset, toWrite, 3);
+        __builtin_prefetch(first + size - 1, toWrite, 3);
+    }
 };
 
 // For std::allocate_shared: objects whose control block and body fit a block.

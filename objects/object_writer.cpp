@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "api/common/exceptions.h"
+#include "environment/slab_blocks.h"
 #include "environment/thread_innermost.h"
 #include "objects/binary_stream.h"
 #include "objects/interaction_object.h"
@@ -176,22 +177,17 @@ private:
         }
         // An object's first lines hold its table: the list's place and the
         // count of built-in properties inside.
+        static constexpr size_t kTableBytes = 128;
         void AskForChild(const Property& property) noexcept {
             if (property.valueType != LY_PROPERTYVALUETYPE_OBJECT) return;
             const IInteractionObject* child = property.ReadObjectUnchecked().get();
             if (child == nullptr) return;
-            const auto* bytes = reinterpret_cast<const char*>(child);
-            __builtin_prefetch(bytes);
-            __builtin_prefetch(bytes + 64);
-            __builtin_prefetch(bytes + 127);
+            SlabBlocks::PrefetchToRead(child, kTableBytes);
             Push({child, nullptr, 0, nullptr, 0});
         }
         void AskForProperties(const PropertyRange& properties) noexcept {
             const std::span<Property> inside = properties.Inside();
-            const auto* first = reinterpret_cast<const char*>(inside.data());
-            const auto* end = first + inside.size_bytes();
-            for (const char* line = first; line < end; line += 64) __builtin_prefetch(line);
-            if (!inside.empty()) __builtin_prefetch(end - 1);
+            SlabBlocks::PrefetchToRead(inside.data(), inside.size_bytes());
             for (const Property* property : properties.Listed()) __builtin_prefetch(property);
             Push({nullptr, inside.data(), inside.size(), properties.Listed().data(), properties.Listed().size()});
         }
