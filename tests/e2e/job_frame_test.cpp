@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -21,14 +22,25 @@ namespace {
 using ::testing::ElementsAreArray;
 using ::testing::SizeIs;
 
-// Generous: the handlers of a thousand events and more run one at a time
-// on one thread, on a loaded machine under a sanitizer too.
+// Generous: the engine writes a thousand events and more into the pipe,
+// on a loaded machine under a sanitizer too.
 constexpr std::chrono::milliseconds kManyEventsWait{60000};
 
 std::vector<int> OneTo(int count) {
     std::vector<int> ids;
     for (int id = 1; id <= count; ++id) ids.push_back(id);
     return ids;
+}
+
+// Runs the application's frames as long as the count keeps growing: a
+// loaded machine may take long over thousands of handlers run one at a
+// time, but a count that stands still for a whole wait has stalled.
+bool AwaitCount(Application& application, const std::function<size_t()>& count, size_t target) {
+    for (size_t before = count(); before < target;) {
+        if (!application.WaitUntil([&] { return count() != before; })) return false;
+        before = count();
+    }
+    return true;
 }
 
 void RecordEvent(LY_CONSTHANDLE asyncData, void* ids) {
@@ -70,9 +82,9 @@ TEST(JobFrameTest, AStateChangeRunLateKeepsTheRequestsAndEventsOfTheConnection) 
     ASSERT_THAT(engine.WaitForRequests(LY_COMMANDTYPE_GETSTATE, 1, kWait), SizeIs(1));
     engine.Command("events " + std::to_string(kEvents));
     ASSERT_TRUE(engine.WaitForLine("sent events " + std::to_string(kEvents) + " ", kManyEventsWait));
-    ASSERT_TRUE(application.WaitUntil(
-        [&] { return events.Values().size() >= kEvents && !completions.seen.Values().empty(); }, kManyEventsWait))
-        << events.Values().size() << " events";
+    ASSERT_TRUE(AwaitCount(
+        application, [&] { return events.Count() + completions.seen.Count(); }, kEvents + 1))
+        << events.Count() << " events";
     EXPECT_THAT(application.states.Values(),
                 ElementsAreArray({LY_CONNECTIONSTATE_TRYINGTOCONNECT, LY_CONNECTIONSTATE_CONNECTED}));
     ASSERT_THAT(completions.seen.Values(), SizeIs(1));
@@ -161,10 +173,10 @@ TEST(JobFrameTest, UserFrameHandlersRunOnlyInTheFrameWhereverTheStateIsRead) {
         } else {
             reader = std::thread([&] { ReadState(context, watch); });
         }
-        const bool delivered = application.WaitUntil(
-            [&] { return watch.ids.Values().size() >= events && watch.read.load(); }, kManyEventsWait);
+        const bool delivered = AwaitCount(
+            application, [&] { return watch.ids.Count() + (watch.read.load() ? 1 : 0); }, events + 1);
         if (reader.joinable()) reader.join();
-        ASSERT_TRUE(delivered) << watch.ids.Values().size() << " events";
+        ASSERT_TRUE(delivered) << watch.ids.Count() << " events";
         EXPECT_EQ(watch.readResult.load(), LY_RESULT_OK);
         EXPECT_EQ(watch.outsideFrame.load(), 0);
         EXPECT_EQ(watch.overlapping.load(), 0);

@@ -24,6 +24,10 @@ public:
         std::lock_guard lock(mutex_);
         return values_;
     }
+    size_t Count() const {
+        std::lock_guard lock(mutex_);
+        return values_.size();
+    }
 
     // Whether the values satisfied the predicate within the time.
     bool WaitUntil(const std::function<bool(const std::vector<T>&)>& done, uint32_t timeoutMs) {
