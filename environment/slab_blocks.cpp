@@ -296,6 +296,26 @@ std::atomic<uint64_t>& MarkWordOf(const void* address, uint64_t& bit) noexcept {
     return MarksOf(chunk).words[index / 64];
 }
 
+// The bits of the addresses gathered word by word, each word changed once.
+template <class Change>
+void ChangeEach(const void* first, size_t count, size_t stride, Change change) noexcept {
+    const uintptr_t chunk = ChunkOf(first);
+    ChunkMarks& marks = MarksOf(chunk);
+    const size_t step = stride / 8;
+    size_t index = (reinterpret_cast<uintptr_t>(first) - chunk) / 8;
+    size_t word = index / 64;
+    uint64_t bits = 0;
+    for (size_t i = 0; i < count; ++i, index += step) {
+        if (index / 64 != word) {
+            change(marks.words[word], bits);
+            word = index / 64;
+            bits = 0;
+        }
+        bits |= uint64_t{1} << (index % 64);
+    }
+    if (bits != 0) change(marks.words[word], bits);
+}
+
 }  // namespace
 
 bool SlabBlocks::Holds(const void* address) noexcept { return TheSlabs().chunks.Contains(ChunkOf(address)); }
@@ -315,6 +335,16 @@ void SlabBlocks::Mark(const void* address) noexcept {
 void SlabBlocks::Unmark(const void* address) noexcept {
     uint64_t bit = 0;
     MarkWordOf(address, bit).fetch_and(~bit, std::memory_order_release);
+}
+
+void SlabBlocks::MarkEach(const void* first, size_t count, size_t stride) noexcept {
+    ChangeEach(first, count, stride,
+               [](std::atomic<uint64_t>& word, uint64_t bits) { word.fetch_or(bits, std::memory_order_release); });
+}
+
+void SlabBlocks::UnmarkEach(const void* first, size_t count, size_t stride) noexcept {
+    ChangeEach(first, count, stride,
+               [](std::atomic<uint64_t>& word, uint64_t bits) { word.fetch_and(~bits, std::memory_order_release); });
 }
 
 bool SlabBlocks::IsMarked(const void* address) noexcept { return MarkOf(address) == MarkState::Marked; }

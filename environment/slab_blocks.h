@@ -45,6 +45,11 @@ public:
     // is known from its mark to its unmark. Blocks are unmarked when made.
     static void Mark(const void* address) noexcept;
     static void Unmark(const void* address) noexcept;
+    // The same for `count` addresses `stride` bytes apart (a multiple of
+    // eight) inside one block, one atomic step for each mark word they
+    // meet: an interactor's eleven built-in properties meet one or two.
+    static void MarkEach(const void* first, size_t count, size_t stride) noexcept;
+    static void UnmarkEach(const void* first, size_t count, size_t stride) noexcept;
     static bool IsMarked(const void* address) noexcept;
     // Both questions at once, for the handle checks: outside a chunk (or not
     // eight-byte aligned), or in one and marked or not.

@@ -179,6 +179,19 @@ void UnregisterHeader(const void* header) noexcept {
     if (shard.Contains(address)) shard.Remove(address);
 }
 
+// The headers lie in one object, so in one block or none.
+void RegisterHeaders(const void* first, size_t count, size_t stride) noexcept {
+    if (count == 0) return;
+    if (IsSlabHeader(first)) return SlabBlocks::MarkEach(first, count, stride);
+    for (size_t i = 0; i < count; ++i) RegisterHeader(static_cast<const char*>(first) + i * stride);
+}
+
+void UnregisterHeaders(const void* first, size_t count, size_t stride) noexcept {
+    if (count == 0) return;
+    if (IsSlabHeader(first)) return SlabBlocks::UnmarkEach(first, count, stride);
+    for (size_t i = 0; i < count; ++i) UnregisterHeader(static_cast<const char*>(first) + i * stride);
+}
+
 bool IsRegisteredHeader(const void* header) noexcept {
     const auto address = reinterpret_cast<uintptr_t>(header);
     // The two values that mark slots are never a header's address.

@@ -12,10 +12,17 @@
 // to a new header, an old handle of it names the new object, which no table keyed by address can tell apart.
 #pragma once
 
+#include <cstddef>
+
 namespace Lyra {
 
 void RegisterHeader(const void* header) noexcept;
 void UnregisterHeader(const void* header) noexcept;
+// The same for `count` headers `stride` bytes apart in one object, as the
+// built-in properties inside it lie: in a slab block, in one step for each
+// word of marks they meet.
+void RegisterHeaders(const void* first, size_t count, size_t stride) noexcept;
+void UnregisterHeaders(const void* first, size_t count, size_t stride) noexcept;
 bool IsRegisteredHeader(const void* header) noexcept;
 
 }  // namespace Lyra

@@ -150,6 +150,8 @@ protected:
         this->alive.store(0, std::memory_order_release);
         if (registered_) UnregisterHeader(InternalGetHandle());
         registered_ = false;
+        const std::span<Property> inside = properties_.View().Inside();
+        UnregisterHeaders(inside.data(), inside.size(), sizeof(Property));
         properties_.ReleaseAll(owner_.get());
     }
 
@@ -208,6 +210,10 @@ std::shared_ptr<T> InteractionObjectBase<T>::Create(std::shared_ptr<IContext> co
     object->owner_ = std::move(context);
     object->owner_->RegisterObject(object.get());
     static_cast<InteractionObjectBase&>(*object).InitializeProperties();
+    // Together, where each would have taken an atomic step on the one or
+    // two words of marks they share.
+    const std::span<Property> inside = object->properties_.View().Inside();
+    RegisterHeaders(inside.data(), inside.size(), sizeof(Property));
     return object;
 }
 

@@ -8,7 +8,8 @@
 
 struct ObjectHeaderBase {
     // Not yet known to the registry: a listed header registers at once, an
-    // unlisted one's owner when it hands out its first handle.
+    // unlisted one's owner when it hands out its first handle, a property
+    // as its kind says (objects/property.h).
     explicit ObjectHeaderBase(uint32_t typeTag) noexcept : tag(typeTag), alive(1) {}
     // Each kind refuses its handles where it ends, before anything of it
     // goes: a listed header before it leaves the registry, an unlisted one's

@@ -44,8 +44,14 @@ private:
     uint8_t value_;
 };
 
-struct Property : ObjectHeader<Property> {
+// Known to the registry as its kind says: a pooled record by itself, from
+// its construction to its destruction; the built-in properties inside an
+// object by the object, all of them in one step as it is made and as it
+// ends.
+struct Property : ObjectHeaderBase {
     static constexpr uint32_t ObjectTag() noexcept { return LY_PROPERTY_TAG; }
+
+    Property() noexcept : ObjectHeaderBase(ObjectTag()) {}
 
     // Records lie together in slab blocks, each known to the handle checks
     // by a bit of its chunk.
@@ -109,8 +115,17 @@ private:
 
 static_assert(sizeof(Property) == 32, "a property is its header and value, its small fields beside the kind");
 
-// A record of a context's pool.
+// A record of a context's pool. Between two owners, back in the pool, it
+// stays known and is refused by its alive word.
 struct PooledRecord : Property {
+    PooledRecord() noexcept { RegisterHeader(this); }
+    ~PooledRecord() {
+        alive.store(0, std::memory_order_release);
+        UnregisterHeader(this);
+    }
+    PooledRecord(const PooledRecord&) = delete;
+    PooledRecord& operator=(const PooledRecord&) = delete;
+
     CompactText name;
 };
 

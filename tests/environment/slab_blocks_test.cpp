@@ -84,6 +84,31 @@ TEST(SlabBlocks, MarksAreKeptPerAddressAndGoWithTheirBlock) {
     SlabBlocks::Free(first.block, first.size);
 }
 
+// Marked and unmarked together as an object's built-in properties are,
+// across the edge of a mark word (one for every 512 bytes), the addresses
+// between them and around them left as they were.
+TEST(SlabBlocks, AddressesMarkedTogetherAreMarkedEachAndNothingBeside) {
+    const Made block = Make(SlabBlocks::kLargestBlock, 3);
+    constexpr uintptr_t kWordSpan = 512;
+    const uintptr_t edge = (reinterpret_cast<uintptr_t>(block.block) + 200 + kWordSpan - 1) & ~(kWordSpan - 1);
+    const auto* first = reinterpret_cast<const unsigned char*>(edge - 5 * 32);
+    constexpr size_t kCount = 11;
+    const unsigned char* between = first + 8;
+    SlabBlocks::Mark(between);
+    SlabBlocks::MarkEach(first, kCount, 32);
+    for (size_t i = 0; i < kCount; ++i) {
+        EXPECT_TRUE(SlabBlocks::IsMarked(first + i * 32)) << i;
+        EXPECT_FALSE(SlabBlocks::IsMarked(first + i * 32 + 16)) << i;
+    }
+    EXPECT_FALSE(SlabBlocks::IsMarked(first - 32));
+    EXPECT_FALSE(SlabBlocks::IsMarked(first + kCount * 32));
+    SlabBlocks::UnmarkEach(first, kCount, 32);
+    for (size_t i = 0; i < kCount; ++i) EXPECT_FALSE(SlabBlocks::IsMarked(first + i * 32)) << i;
+    EXPECT_TRUE(SlabBlocks::IsMarked(between)) << "a mark in the same word that was not among them";
+    SlabBlocks::Free(block.block, block.size);
+    EXPECT_FALSE(SlabBlocks::IsMarked(between));
+}
+
 // A cache gives its blocks back when it ends; blocks cross threads with and
 // without caches in both directions.
 TEST(SlabBlocks, BlocksCrossThreadsAndCachesGiveThemBack) {

@@ -114,6 +114,27 @@ TEST_F(InteractionObjectTest, TheRegistryKnowsAnObjectFromItsFirstHandleToItsEnd
     EXPECT_FALSE(Lyra::IsRegisteredHeader(address));
 }
 
+// The built-in properties inside an object are known together with it, a
+// listed record by itself. A weak reference keeps the ended interactor's
+// block, so its built-ins are refused by the object's end, not by the block
+// going back.
+TEST_F(InteractionObjectTest, EveryPropertyIsKnownWhileItsObjectLivesAndRefusedOnceItEnds) {
+    auto interactor = Lyra::Interactor::Create(context, "id", "parent", "window");
+    Property* listed = interactor->CreateProperty("Extra", LY_PROPERTYFLAG_NONE);
+    const std::vector<Property*> properties = interactor->GetProperties();
+    ASSERT_EQ(properties.size(), 12u);
+    for (const Property* property : properties) {
+        EXPECT_TRUE(Lyra::IsRegisteredHeader(property)) << property->GetName();
+        EXPECT_EQ(property->alive.load(), 1u) << property->GetName();
+    }
+    const std::weak_ptr<Lyra::Interactor> ended = interactor;
+    interactor.reset();
+    ASSERT_TRUE(ended.expired());
+    for (size_t i = 0; i + 1 < properties.size(); ++i) EXPECT_FALSE(Lyra::IsRegisteredHeader(properties[i])) << i;
+    EXPECT_TRUE(Lyra::IsRegisteredHeader(listed)) << "a pooled record stays known";
+    EXPECT_EQ(listed->alive.load(), 0u) << "and is refused by its alive word";
+}
+
 TEST_F(InteractionObjectTest, ReleasingWithoutAHandleChangesNothing) {
     std::weak_ptr<TestObject> weak;
     {
