@@ -38,6 +38,11 @@
 //   of its own, so that a thread making objects and one ending others do
 //   not write one line: 11 % less CPU per interactor building and
 //   committing 10000 (lyra_snapshot_bench).
+// - The buffer a context writes its messages into (KeptStreamBuffer,
+//   objects/binary_stream.h): the last one sent stays for the next message,
+//   up to kLargestKeptStream bytes of capacity, one a context. A snapshot
+//   of 10000 interactors writes 5.6 MB; with a buffer new at every commit,
+//   building and committing it took 7 % more CPU (lyra_snapshot_bench).
 //
 // The per-thread scopes among these are listed with the others in
 // environment/thread_innermost.h.
@@ -63,6 +68,9 @@ inline constexpr int LY_PROPERTY_POOL_CAPACITY = 20000;
 inline constexpr size_t kFirstRecordBatch = 4;
 inline constexpr size_t kLargestRecordBatch = 64;
 inline constexpr size_t kReleasedRecordsBatch = 128;
+
+// A commit of some 25000 interactors.
+inline constexpr size_t kLargestKeptStream = size_t{16} << 20;
 
 // About the objects of one received event.
 inline constexpr int32_t kLiveObjectsCountedAhead = 8;

@@ -96,12 +96,13 @@ ConnectionNumber InteractionLayer::SendNumberedMessage(LY_MESSAGETYPE messageTyp
     auto message = Message::Create(SharedContext(), messageType);
     if (metadata) SetObjectProperty(*message->GetHeader(), "Metadata", metadata);
     if (body) SetObjectProperty(*message, "Body", body);
-    BinaryStream stream;
     // A large body written into a stream that grows as it goes is copied
     // again at every growth, into pages that are new each time.
-    if (body) stream.buffer->reserve(LY_STREAM_INITIAL_CAPACITY + body->SerializedSizeHint());
+    BinaryStream stream = keptStream_.Take(LY_STREAM_INITIAL_CAPACITY + (body ? body->SerializedSizeHint() : 0));
     message->Serialize(stream);
-    return transport_->SendNumbered(stream);
+    const ConnectionNumber sent = transport_->SendNumbered(stream);
+    keptStream_.Keep(stream);
+    return sent;
 }
 
 bool InteractionLayer::SendMessage(LY_MESSAGETYPE messageType, const std::shared_ptr<IInteractionObject>& metadata,

@@ -213,6 +213,9 @@ private:
     // Received messages go back to the deserialization worker, which made
     // them, to be let go. Shared with the messages, which may outlive this.
     const std::shared_ptr<ReleaseQueue> released_ = std::make_shared<ReleaseQueue>();
+    // The transport has written a message's bytes by the time its send
+    // returns, and the next message is written into the same buffer.
+    KeptStreamBuffer keptStream_;
     // BuildsContentAhead, made once for the reader of every frame.
     const ContentFilter buildsContentAhead_ = [this](const MessageHeader& header) {
         return BuildsContentAhead(header);

@@ -4,7 +4,11 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <stdexcept>
+#include <utility>
+
+#include "environment/memory_policy.h"
 
 namespace Lyra {
 namespace {
@@ -116,6 +120,26 @@ Blob BinaryStream::ReadBlob() {
     auto bytes = std::make_shared<std::vector<unsigned char>>(size);
     ReadInto(bytes->data(), static_cast<int32_t>(std::min<int64_t>(size, Remaining())));
     return bytes;
+}
+
+BinaryStream KeptStreamBuffer::Take(size_t capacity) {
+    std::shared_ptr<std::vector<unsigned char>> buffer;
+    {
+        std::lock_guard lock(spinLock_);
+        buffer = std::move(kept_);
+    }
+    if (!buffer) buffer = std::make_shared<std::vector<unsigned char>>();
+    buffer->reserve(capacity);
+    return BinaryStream(std::move(buffer));
+}
+
+// The buffer that is not kept ends after the lock, with the stream.
+void KeptStreamBuffer::Keep(BinaryStream& stream) noexcept {
+    if (stream.buffer.use_count() != 1 || stream.buffer->capacity() > kLargestKeptStream) return;
+    stream.buffer->clear();
+    stream.position = 0;
+    std::lock_guard lock(spinLock_);
+    if (!kept_ || kept_->capacity() < stream.buffer->capacity()) std::swap(kept_, stream.buffer);
 }
 
 }  // namespace Lyra

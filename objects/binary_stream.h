@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "environment/thread_spin.h"
 #include "objects/property_value.h"
 
 namespace Lyra {
@@ -74,6 +75,25 @@ private:
     uint32_t ReadShortUInt32();
     // Copies up to `count` bytes to `target` and returns how many it copied.
     int32_t ReadInto(void* target, int32_t count) noexcept;
+};
+
+// The buffer of the last message written and sent, kept for the next one:
+// a snapshot's wire form runs to megabytes, which a buffer new for every
+// commit took from the heap and gave back each time. Any thread may take
+// and keep; a stream taken while the buffer is out gets a new one.
+class KeptStreamBuffer {
+public:
+    // A stream over the kept buffer, emptied, or over a new one, with room
+    // for `capacity` bytes.
+    BinaryStream Take(size_t capacity);
+    // Keeps the stream's buffer for the next Take, unless something else
+    // still holds it (a connection may keep what it was given) or it is
+    // larger than the memory policy keeps; the larger of two is kept.
+    void Keep(BinaryStream& stream) noexcept;
+
+private:
+    SpinLock spinLock_;
+    std::shared_ptr<std::vector<unsigned char>> kept_;
 };
 
 }  // namespace Lyra

@@ -4,11 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
+#include "environment/memory_policy.h"
 #include "tests/wire/wire_bytes.h"
 
 namespace {
 
 using Lyra::BinaryStream;
+using Lyra::KeptStreamBuffer;
 using LyraTest::Bytes;
 using LyraTest::WireBytes;
 using LyraTest::Written;
@@ -101,6 +106,65 @@ TEST(BinaryStreamTest, APositionOutsideTheBufferLeavesNothingToRead) {
     stream.position = 9;
     EXPECT_EQ(stream.Remaining(), 0);
     EXPECT_EQ(stream.ReadString(), "");
+}
+
+// The buffer comes back empty for the next stream, only when nothing else
+// holds it: a connection may keep the stream it was given.
+TEST(KeptStreamBufferTest, TheNextStreamReusesTheBufferNothingElseHolds) {
+    KeptStreamBuffer kept;
+    BinaryStream first = kept.Take(100);
+    first.WriteString("first");
+    const unsigned char* bytes = first.buffer->data();
+    kept.Keep(first);
+    BinaryStream second = kept.Take(50);
+    EXPECT_EQ(second.buffer->data(), bytes);
+    EXPECT_TRUE(second.buffer->empty());
+    EXPECT_EQ(second.position, 0);
+    EXPECT_GE(second.buffer->capacity(), 100u);
+
+    second.WriteString("held");
+    const BinaryStream held = second;
+    kept.Keep(second);
+    BinaryStream third = kept.Take(10);
+    EXPECT_NE(third.buffer, held.buffer);
+    EXPECT_EQ(Written(held), WireBytes().Str("held").Get());
+}
+
+TEST(KeptStreamBufferTest, TheLargerOfTwoIsKeptAndNoneLargerThanThePolicy) {
+    KeptStreamBuffer kept;
+    BinaryStream small = kept.Take(100);
+    BinaryStream large = kept.Take(5000);
+    const auto* largeBytes = large.buffer.get();
+    kept.Keep(large);
+    kept.Keep(small);
+    EXPECT_EQ(kept.Take(1).buffer.get(), largeBytes);
+
+    BinaryStream huge = kept.Take(Lyra::kLargestKeptStream + 1);
+    const auto* hugeBytes = huge.buffer.get();
+    kept.Keep(huge);
+    EXPECT_NE(kept.Take(1).buffer.get(), hugeBytes);
+}
+
+// Threads that write at once each write into a buffer of their own.
+TEST(KeptStreamBufferTest, ThreadsTakingAtOnceNeverShareABuffer) {
+    KeptStreamBuffer kept;
+    std::vector<std::thread> threads;
+    for (uint32_t t = 0; t < 4; ++t) {
+        threads.emplace_back([&kept, t] {
+            for (uint32_t i = 0; i < 500; ++i) {
+                BinaryStream stream = kept.Take(64);
+                stream.WriteUInt32(t);
+                stream.WriteUInt32(i);
+                std::this_thread::yield();
+                BinaryStream reading(stream.buffer);
+                EXPECT_EQ(reading.ReadUInt32(), t);
+                EXPECT_EQ(reading.ReadUInt32(), i);
+                EXPECT_EQ(reading.Remaining(), 0);
+                kept.Keep(stream);
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
 }
 
 }  // namespace
