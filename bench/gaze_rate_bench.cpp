@@ -51,13 +51,6 @@ struct Total {
 
 double PerEventUs(const LyraBench::StreamCost& cost, uint32_t count) { return cost.cpuSeconds / (count - 1) * 1e6; }
 
-// Sorts its argument.
-double Median(std::vector<double>& values) {
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
 }  // namespace
 
 int main() {
@@ -110,7 +103,7 @@ int main() {
     std::map<int, double> medians;
     for (const int rate : kRates) {
         std::vector<double>& turns = ratios[rate];
-        medians[rate] = Median(turns);
+        medians[rate] = LyraBench::Median(turns);
         std::printf("  %-10d %11.1f us %11.1f us %14.2fx %7.2f-%.2fx\n", rate, library[rate].CpuPerEventUs(),
                     handMade[rate].CpuPerEventUs(), medians[rate], turns.front(), turns.back());
     }

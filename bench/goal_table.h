@@ -4,9 +4,11 @@
 // A row starts with "| " and nothing else a benchmark prints does.
 #pragma once
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace LyraBench {
 
@@ -28,6 +30,13 @@ inline Goal AtLeast(double limit, const char* unit) {
 }
 inline Goal Under(double limit, const char* unit) {
     return {"under", limit, unit, [](double figure, double bound) { return figure < bound; }};
+}
+
+// A figure measured in turns: their median. Sorts its argument.
+inline double Median(std::vector<double>& values) {
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 // printf into a string, for the measured column.

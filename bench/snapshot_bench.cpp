@@ -8,7 +8,10 @@
 // thread's own, so that the library's threads releasing the previous
 // snapshot meanwhile (and the machine's other load) do not count. Building
 // a snapshot is work per interactor, so the figures per interactor must
-// stay flat as the count grows.
+// stay flat as the count grows. The machine's other load moves the thread's
+// CPU time by tens of percent over seconds, more than the sizes differ, so
+// each size runs in turns taken with the others in a random order, and its
+// figure is the median of its turns.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -48,6 +51,7 @@ double ThreadSeconds() {
 }
 
 constexpr int kSizes[] = {1, 100, 1000, 10000};
+constexpr int kTurns = 5;
 // An application answering a query at its frame rate has a few
 // milliseconds for a thousand interactors.
 constexpr double kMicrosecondsPerInteractor = 3.0;
@@ -63,7 +67,28 @@ struct PerInteractor {
     double microseconds = 0;
     double allocations = 0;
 };
-std::map<int, PerInteractor> g_results;
+// Every turn's figures, by size.
+std::map<int, std::vector<PerInteractor>> g_turns;
+
+struct Turns {
+    PerInteractor median;
+    double fastest = 0;
+    double slowest = 0;
+};
+
+Turns MedianOf(const std::vector<PerInteractor>& turns) {
+    std::vector<double> microseconds;
+    std::vector<double> allocations;
+    for (const PerInteractor& turn : turns) {
+        microseconds.push_back(turn.microseconds);
+        allocations.push_back(turn.allocations);
+    }
+    Turns result;
+    result.median = {LyraBench::Median(microseconds), LyraBench::Median(allocations)};
+    result.fastest = microseconds.front();
+    result.slowest = microseconds.back();
+    return result;
+}
 
 // One snapshot of count interactors, committed.
 bool BuildAndCommit(int count) {
@@ -95,9 +120,10 @@ void BuildAndCommitSnapshot(benchmark::State& state) {
         allocations += t_allocations;
     }
     const double snapshots = static_cast<double>(state.iterations());
-    PerInteractor& result = g_results[count];
+    PerInteractor result;
     result.microseconds = seconds * 1e6 / snapshots / count;
     result.allocations = static_cast<double>(allocations) / snapshots / count;
+    g_turns[count].push_back(result);
     state.counters["us/interactor"] = result.microseconds;
     state.counters["allocs/interactor"] = result.allocations;
     state.SetItemsProcessed(state.iterations() * count);
@@ -109,27 +135,33 @@ BENCHMARK(BuildAndCommitSnapshot)
     ->Arg(1000)
     ->Arg(10000)
     ->UseManualTime()
+    ->Repetitions(kTurns)
     ->Unit(benchmark::kMicrosecond);
 
 void PrintPerInteractor(const LyraBench::Figures&) {
-    if (g_results.empty()) return;
+    if (g_turns.empty()) return;
+    std::map<int, PerInteractor> medians;
     std::printf(
         "\nbuilding and committing a snapshot, per interactor (rectangular bounds and two behaviors each),\n"
-        "on the application's thread:\n");
-    std::printf("  %12s %16s %18s\n", "interactors", "CPU time", "allocations");
-    for (const auto& [count, result] : g_results) {
-        std::printf("  %12d %13.2f us %18.1f\n", count, result.microseconds, result.allocations);
+        "on the application's thread, the median of %d turns:\n",
+        kTurns);
+    std::printf("  %12s %16s %18s %18s\n", "interactors", "CPU time", "turns' range", "allocations");
+    for (const auto& [count, turns] : g_turns) {
+        const Turns median = MedianOf(turns);
+        medians[count] = median.median;
+        std::printf("  %12d %13.2f us %10.2f-%.2f us %15.1f\n", count, median.median.microseconds, median.fastest,
+                    median.slowest, median.median.allocations);
     }
     std::printf("\n");
-    for (const auto& [count, result] : g_results) {
+    for (const auto& [count, result] : medians) {
         if (count == 1) continue;
         LyraBench::PrintRow(LyraBench::Text("CPU per interactor to build and commit %d", count),
                             LyraBench::Text("%.2f us, %.1f allocations", result.microseconds, result.allocations),
                             result.microseconds, LyraBench::AtMost(kMicrosecondsPerInteractor, " us"));
     }
-    const auto small = g_results.find(100);
-    const auto largest = g_results.find(10000);
-    if (small != g_results.end() && largest != g_results.end()) {
+    const auto small = medians.find(100);
+    const auto largest = medians.find(10000);
+    if (small != medians.end() && largest != medians.end()) {
         const double ratio = largest->second.microseconds / small->second.microseconds;
         LyraBench::PrintRow("CPU per interactor to build and commit, 10000 over 100",
                             LyraBench::Text("%.2f x (allocations %.2f x)", ratio,
@@ -148,7 +180,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot start or connect to lyra-engine-sim\n");
         return 1;
     }
-    const int status = LyraBench::RunWithSummary(argc, argv, &PrintPerInteractor);
+    const int status = LyraBench::RunWithSummary(argc, argv, &PrintPerInteractor, LyraBench::Order::Shuffled);
     g_road.reset();
     return status;
 }
