@@ -193,7 +193,7 @@ void GiveBackLocked(SizeStore& store, void* const* blocks, size_t count) noexcep
 }
 
 // Under the store's lock: `count` blocks, the free ones first, and the one
-// the next take hands out is asked for. The taken part of the list is
+// kTakesAhead takes after the next is asked for. The taken part of the list is
 // dropped once it is half of it or more, which moves each pointer at most
 // once more.
 void TakeLocked(Slabs& slabs, SizeStore& store, size_t blockSize, void** blocks, size_t count) {
@@ -201,7 +201,9 @@ void TakeLocked(Slabs& slabs, SizeStore& store, size_t blockSize, void** blocks,
     const size_t reused = std::min(count, static_cast<size_t>(store.free.end() - oldest));
     std::copy(oldest, oldest + static_cast<std::ptrdiff_t>(reused), blocks);
     store.oldest += reused;
-    if (store.oldest < store.free.size()) SlabBlocks::Prefetch(store.free[store.oldest], blockSize);
+    if (store.oldest + SlabBlocks::kTakesAhead < store.free.size()) {
+        SlabBlocks::Prefetch(store.free[store.oldest + SlabBlocks::kTakesAhead], blockSize);
+    }
     if (store.oldest * 2 >= store.free.size()) {
         store.free.erase(store.free.begin(), store.free.begin() + static_cast<std::ptrdiff_t>(store.oldest));
         store.oldest = 0;

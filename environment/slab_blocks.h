@@ -80,6 +80,11 @@ public:
     // block is made, every line of it (an interactor's takes seven). Any
     // address will do; nothing is read.
     static void Prefetch(const void* block, size_t size) noexcept { PrefetchLines<kToWrite>(block, size); }
+    // How many takes ahead a store of blocks or records asks for the one it
+    // will hand out: the one right after, asked for at the take before it,
+    // was often not there yet when a record's size is taken several times
+    // for each object made.
+    static constexpr size_t kTakesAhead = 3;
     // The same, for objects that are to be read soon, as the writer of a
     // snapshot asks for the trees ahead of the one it writes.
     static void PrefetchToRead(const void* block, size_t size) noexcept { PrefetchLines<!kToWrite>(block, size); }

@@ -22,8 +22,12 @@ Property* PropertyPool::TryTake() noexcept {
     Property* const property = ring_[first_];
     if (++first_ == static_cast<size_t>(capacity_)) first_ = 0;
     count_.store(held - 1, std::memory_order_relaxed);
-    // The next record taken: it was last written where it was released.
-    if (held > 1) SlabBlocks::Prefetch(ring_[first_], sizeof(PooledRecord));
+    // A record some takes ahead: it was last written where it was released.
+    if (static_cast<size_t>(held) > SlabBlocks::kTakesAhead + 1) {
+        size_t ahead = first_ + SlabBlocks::kTakesAhead;
+        if (ahead >= static_cast<size_t>(capacity_)) ahead -= static_cast<size_t>(capacity_);
+        SlabBlocks::Prefetch(ring_[ahead], sizeof(PooledRecord));
+    }
     return property;
 }
 
