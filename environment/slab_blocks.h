@@ -83,8 +83,10 @@ public:
     // How many takes ahead a store of blocks or records asks for the one it
     // will hand out: the one right after, asked for at the take before it,
     // was often not there yet when a record's size is taken several times
-    // for each object made.
-    static constexpr size_t kTakesAhead = 3;
+    // for each object made, and three ahead still too few for the records
+    // a context's pool hands out, most of them last written where another
+    // thread ended the snapshot before.
+    static constexpr size_t kTakesAhead = 8;
     // The same, for objects that are to be read soon, as the writer of a
     // snapshot asks for the trees ahead of the one it writes.
     static void PrefetchToRead(const void* block, size_t size) noexcept { PrefetchLines<!kToWrite>(block, size); }
