@@ -86,6 +86,9 @@ Environment::Environment(LY_LYRACOMPONENTOVERRIDEFLAGS flags, const LY_THREADING
 Environment::~Environment() {
     Log(LY_LOGLEVEL_DEBUG, kEnvironmentScope,
         "Deleting Lyra client environment: " + std::to_string(g_instanceCounter.load()));
+    // Each running thread holds the environment, so those left to join have
+    // returned by now, the calling thread perhaps excepted.
+    threadRegistry_->JoinAll(threadingModel_.GetCurrentThreadIdCallback(threadingModel_.UserParam));
     try {
         SetLoggingModel(nullptr);
     } catch (...) {

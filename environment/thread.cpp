@@ -30,6 +30,7 @@ struct Thread::StartRecord {
 
 std::shared_ptr<Thread> Thread::Create(Body body) {
     auto thread = std::make_shared<Thread>(std::move(body));
+    thread->environment_->Threads().JoinEnded();
     thread->Start();
     return thread;
 }
@@ -51,6 +52,10 @@ void Thread::Join() const {
     if (!started_) return;
     const LY_THREADINGMODEL& model = environment_->ThreadingModel();
     model.JoinThreadCallback(id_, model.UserParam);
+}
+
+void Thread::JoinLater() {
+    if (started_) environment_->Threads().JoinLater(shared_from_this());
 }
 
 void Thread::Start() {

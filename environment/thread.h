@@ -38,6 +38,9 @@ public:
     // join before they drop their reference. A thread that never started
     // has nothing to wait for.
     void Join() const;
+    // For an owner that goes on this very thread, which cannot wait for
+    // itself: the environment joins it once its body has returned.
+    void JoinLater();
 
 private:
     struct StartRecord;

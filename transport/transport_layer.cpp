@@ -355,7 +355,12 @@ void TransportLayer::JoinConnectionThreads(bool stoppedHere) {
     threads.push_back(std::move(stopped));
     const std::shared_ptr<Thread> current = Thread::GetCurrentThread();
     for (const auto& thread : threads) {
-        if (thread && thread != current) thread->Join();
+        if (!thread) continue;
+        if (thread == current) {
+            thread->JoinLater();
+        } else {
+            thread->Join();
+        }
     }
 }
 

@@ -61,8 +61,9 @@ public:
     // Delivers what the store hands out at this moment, then ends the
     // worker. Called from the worker itself (a handler that drops the last
     // reference to this dispatcher's owner), it delivers right here and
-    // leaves the worker to end once that handler has returned, since a
-    // thread cannot join itself. A second call does nothing.
+    // leaves the worker to end once that handler has returned, and to the
+    // environment to join, since a thread cannot join itself. A second call
+    // does nothing.
     void Stop() {
         {
             // Exclusive, so no poster is between its check and its add.
@@ -73,6 +74,7 @@ public:
             worker != nullptr && worker->state == state_.get()) {
             DispatchPending(*state_);
             state_->finished = true;
+            worker_->JoinLater();
             return;
         }
         Wake(*state_);

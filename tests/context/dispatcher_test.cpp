@@ -7,6 +7,7 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -24,6 +25,7 @@
 #include "environment/event.h"
 #include "lyra/client.h"
 #include "tests/support/environment_end.h"
+#include "tests/transport/recording_threading_model.h"
 
 using namespace Lyra;
 using LyraTest::WaitForEnvironmentEnd;
@@ -289,6 +291,38 @@ TEST_F(Dispatchers, OwnerDestroyedInsideAHandlerLeavesTheWorkerSafe) {
     release.Set();
     ASSERT_TRUE(destroyed.Wait(kPatienceMs));
     EXPECT_EQ(calls.load(), 2);
+}
+
+// As when a context's last reference goes on one of its own workers: the
+// worker cannot join itself, and the next library thread to start joins it
+// once its body has returned, so that an application's threading model is
+// never asked to delete a thread nobody joined.
+TEST(DispatcherWorkers, AWorkerWhoseOwnerWentOnItIsJoinedByTheNextThreadStart) {
+    LyraTest::RecordingThreadingModel threads;
+    LY_THREADINGMODEL model = threads.Model();
+    ASSERT_EQ(lyInitializeLyra(LY_LYRACOMPONENTOVERRIDEFLAGS_THREADINGMODEL, nullptr, &model, nullptr, nullptr),
+              LY_RESULT_OK);
+    Event destroyed(false, false);
+    auto owner = std::make_shared<std::unique_ptr<Dispatcher<int>>>();
+    *owner = std::make_unique<Dispatcher<int>>("self destroy", [owner, &destroyed](int) {
+        owner->reset();
+        destroyed.Set();
+    });
+    const uint32_t worker = threads.Started().back();
+    (*owner)->Post(1);
+    ASSERT_TRUE(destroyed.Wait(kPatienceMs));
+    // Its body has returned once it has left the registry.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
+    while (Environment::GetInstance()->Threads().Find(worker) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(threads.Unjoined(), (std::set<uint32_t>{worker}));
+
+    Dispatcher<int>("next", [](int) {}).Stop();
+    EXPECT_TRUE(threads.WaitUntilJoined(worker, 0));
+    lyUninitializeLyra();
+    EXPECT_TRUE(WaitForEnvironmentEnd());
+    EXPECT_TRUE(threads.Unjoined().empty());
 }
 
 // As when the worker, going to sleep, lets go of the last message that held

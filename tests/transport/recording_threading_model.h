@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <utility>
@@ -43,12 +44,14 @@ public:
                                        [&] { return joined_.count(id) > 0; });
     }
 
-    // Threads deleted, or still alive, without having been joined.
+    // Threads deleted, or still alive, without having been joined. The
+    // environment ends on whichever thread lets it go last, and when that is
+    // a library thread, nobody is left to join it.
     std::set<uint32_t> Unjoined() const {
         std::lock_guard lock(mutex_);
         std::set<uint32_t> unjoined;
         for (uint32_t id : created_) {
-            if (!joined_.count(id)) unjoined.insert(id);
+            if (!joined_.count(id) && !(destroyedOn_ && *destroyedOn_ == id)) unjoined.insert(id);
         }
         return unjoined;
     }
@@ -88,7 +91,12 @@ private:
         return Self(userParam).builtin_.DeleteThreadCallback(id, Self(userParam).builtin_.UserParam);
     }
     static void Destroy(void* userParam) {
-        Self(userParam).builtin_.DestroyThreadingModelCallback(Self(userParam).builtin_.UserParam);
+        RecordingThreadingModel& self = Self(userParam);
+        {
+            std::lock_guard lock(self.mutex_);
+            self.destroyedOn_ = self.builtin_.GetCurrentThreadIdCallback(self.builtin_.UserParam);
+        }
+        self.builtin_.DestroyThreadingModelCallback(self.builtin_.UserParam);
     }
 
     LY_THREADINGMODEL builtin_{};
@@ -97,6 +105,8 @@ private:
     std::set<uint32_t> created_;
     std::set<uint32_t> joined_;
     std::vector<uint32_t> started_;
+    // The thread the environment ended on.
+    std::optional<uint32_t> destroyedOn_;
     std::condition_variable joinedChanged_;
     std::pair<uint32_t, std::function<void()>> beforeJoin_;
 };
