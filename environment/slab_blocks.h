@@ -96,11 +96,26 @@ private:
     static constexpr bool kToWrite = true;
 
     template <bool toWrite>
+    static void PrefetchLine(const char* line) noexcept {
+#if defined(__x86_64__) || defined(__i386__)
+        // The compiler asks for a line to be read unless told the processor
+        // knows the write form, and the line then comes shared: a block
+        // last written on another core is pulled over a second time at the
+        // first write. Processors without the write form take it as a no-op.
+        if constexpr (toWrite) {
+            asm volatile("prefetchw %0" : : "m"(*line));
+            return;
+        }
+#endif
+        __builtin_prefetch(line, toWrite, 3);
+    }
+
+    template <bool toWrite>
     static void PrefetchLines(const void* block, size_t size) noexcept {
         if (size == 0) return;
         const auto* first = static_cast<const char*>(block);
-        for (size_t offset = 0; offset < size; offset += kLine) __builtin_prefetch(first + offset, toWrite, 3);
-        __builtin_prefetch(first + size - 1, toWrite, 3);
+        for (size_t offset = 0; offset < size; offset += kLine) PrefetchLine<toWrite>(first + offset);
+        PrefetchLine<toWrite>(first + size - 1);
     }
 };
 
