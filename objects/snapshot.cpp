@@ -56,11 +56,12 @@ std::string Snapshot::GetWindowId(int index) const { return WindowIdAt(*windowId
 std::shared_ptr<Interactor> Snapshot::CreateInteractor(const std::string& id, const std::string& parentId,
                                                        const std::string& windowId) {
     std::shared_ptr<Interactor> interactor = Interactor::Create(GetContext(), id, parentId, windowId);
+    std::lock_guard lock(interactorSpinLock_);
     Property* entry = nullptr;
     try {
         entry = ListForAdding(*interactors)->CreateProperty(id, LY_PROPERTYFLAG_NONE);
     } catch (const APIException& error) {
-        if (error.GetResult() == LY_RESULT_DUPLICATEPROPERTY && FindInteractor(id) != nullptr) {
+        if (error.GetResult() == LY_RESULT_DUPLICATEPROPERTY && FindInteractorLocked(id) != nullptr) {
             throw APIException("Duplicate interactor", LY_RESULT_DUPLICATEINTERACTOR);
         }
         throw;
@@ -70,14 +71,21 @@ std::shared_ptr<Interactor> Snapshot::CreateInteractor(const std::string& id, co
 }
 
 std::shared_ptr<Interactor> Snapshot::FindInteractor(const std::string& id) const {
+    std::lock_guard lock(interactorSpinLock_);
+    return FindInteractorLocked(id);
+}
+
+std::shared_ptr<Interactor> Snapshot::FindInteractorLocked(const std::string& id) const {
     return ListEntry<Interactor>(*interactors, id);
 }
 
 std::vector<std::shared_ptr<Interactor>> Snapshot::GetInteractors() const {
+    std::lock_guard lock(interactorSpinLock_);
     return ListEntries<Interactor>(*interactors);
 }
 
 void Snapshot::RemoveInteractor(const std::string& id) {
+    std::lock_guard lock(interactorSpinLock_);
     if (const auto list = ListIn(*interactors)) list->RemoveProperty(id);
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,14 @@ public:
 
 protected:
     void InitializeProperties() override;
+
+private:
+    std::shared_ptr<Interactor> FindInteractorLocked(const std::string& id) const;
+
+    // Every step on the interactor list holds it, lookups included: two
+    // threads may build on one snapshot, and a lookup made while the other
+    // adds an interactor would read the list while it moves.
+    mutable SpinLock interactorSpinLock_;
 };
 
 }  // namespace Lyra

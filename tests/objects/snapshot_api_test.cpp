@@ -291,6 +291,63 @@ TEST_F(SnapshotApi, ARectangularInteractorThatFailsLeavesTheSnapshot) {
     EXPECT_THAT(LogMessages(), ::testing::Contains("Error @ lyCreateRectangularInteractor"));
 }
 
+// Two threads building on one snapshot, each also refused the ids and
+// behaviors it made already, while a third ends the snapshot before it,
+// whose records go back to the same pool: every interactor is whole, and
+// once all is let go no object is counted live.
+TEST_F(SnapshotApi, TwoThreadsBuildOneSnapshotWhileTheOneBeforeEnds) {
+    static constexpr int kEach = 300;
+    const int live = LiveObjects();
+    auto build = [](LY_HANDLE snapshot, const std::string& prefix) {
+        const LY_GAZEAWAREPARAMS gazeAware{1, 100.0};
+        const LY_ACTIVATABLEPARAMS activatable{LY_TRUE, LY_FALSE};
+        for (int i = 0; i < kEach; ++i) {
+            const std::string id = prefix + std::to_string(i);
+            LY_RECT rect{static_cast<double>(i), 1, 2, 3};
+            LY_HANDLE interactor = LY_EMPTY_HANDLE;
+            ASSERT_EQ(lyCreateRectangularInteractor(snapshot, &interactor, id.c_str(), &rect, "_RootId", "w"),
+                      LY_RESULT_OK);
+            EXPECT_EQ(lyCreateGazeAwareBehavior(interactor, &gazeAware), LY_RESULT_OK);
+            EXPECT_EQ(lyCreateActivatableBehavior(interactor, &activatable), LY_RESULT_OK);
+            EXPECT_EQ(lyCreateActivatableBehavior(interactor, &activatable), LY_RESULT_DUPLICATEBEHAVIOR);
+            LY_HANDLE again = LY_EMPTY_HANDLE;
+            EXPECT_EQ(lyCreateRectangularInteractor(snapshot, &again, id.c_str(), &rect, "_RootId", "w"),
+                      LY_RESULT_DUPLICATEINTERACTOR);
+            lyReleaseObject(&interactor);
+        }
+    };
+    for (int round = 0; round < 3; ++round) {
+        LY_HANDLE before = LY_EMPTY_HANDLE;
+        ASSERT_EQ(lyCreateSnapshot(context, &before), LY_RESULT_OK);
+        build(before, "p");
+        LY_HANDLE snapshot = LY_EMPTY_HANDLE;
+        ASSERT_EQ(lyCreateSnapshot(context, &snapshot), LY_RESULT_OK);
+        std::thread first(build, snapshot, "a");
+        std::thread second(build, snapshot, "b");
+        std::thread ending([&before] { lyReleaseObject(&before); });
+        first.join();
+        second.join();
+        ending.join();
+
+        const auto interactors = SnapshotOf(snapshot).GetInteractors();
+        ASSERT_EQ(interactors.size(), size_t{2 * kEach});
+        for (const auto& made : interactors) {
+            LY_HANDLE bounds = LY_EMPTY_HANDLE;
+            ASSERT_EQ(lyGetInteractorBounds(made->InternalGetHandle(), &bounds), LY_RESULT_OK);
+            LY_RECT read{};
+            EXPECT_EQ(lyGetRectangularBoundsDataRect(bounds, &read), LY_RESULT_OK);
+            EXPECT_EQ(read.Width + read.Height, 5);
+            lyReleaseObject(&bounds);
+            EXPECT_NE(made->FindBehavior(LY_BEHAVIORTYPE_GAZEAWARE), nullptr);
+            EXPECT_NE(made->FindBehavior(LY_BEHAVIORTYPE_ACTIVATABLE), nullptr);
+            EXPECT_EQ(made->GetBehaviors().size(), 2u);
+        }
+        EXPECT_EQ(lyReleaseObject(&snapshot), LY_RESULT_OK);
+        EXPECT_LE(Context()->GetPropertyPool()->GetCount(), Context()->GetPropertyPool()->GetCapacity());
+    }
+    EXPECT_EQ(LiveObjects(), live);
+}
+
 TEST_F(SnapshotApi, TheGlobalInteractorSnapshot) {
     LY_HANDLE snapshot = LY_EMPTY_HANDLE;
     LY_HANDLE interactor = LY_EMPTY_HANDLE;
