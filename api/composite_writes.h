@@ -6,6 +6,8 @@
 // the matching ...RunOwnImplementations() holds.
 #pragma once
 
+#include <cstddef>
+
 #include "lyra/client.h"
 
 namespace Lyra {
@@ -24,5 +26,8 @@ template <class Params>
 bool ParamsWritesRunOwnImplementations();
 template <class Params>
 void SetParamsBelowFrames(Behavior& behavior, const Params& params);
+// How many properties those parameters take in the behavior's bag.
+template <class Params>
+size_t ParamsFieldCount() noexcept;
 
 }  // namespace Lyra

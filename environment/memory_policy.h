@@ -28,12 +28,14 @@
 //   record it has no room for is deleted, which gives its slab block back.
 //   A reader takes records a batch at a time, from kFirstRecordBatch
 //   doubling to kLargestRecordBatch, and gives back what it did not use as
-//   it ends (PropertyRecords, objects/property_records.h); an outermost
+//   it ends (PropertyRecords, objects/property_records.h); a call building
+//   a snapshot takes the few it makes in one batch the same way; an outermost
 //   release gives them back kReleasedRecordsBatch at a time (the release
 //   batch, objects/property.cpp).
 // - A context's count of live objects (objects/live_count_batch.h): the
 //   reader's records and the release batch count kLiveObjectsCountedAhead
-//   objects at a time, so that the count changes once per batch. It is
+//   objects at a time, a building call the objects it makes, so that the
+//   count changes once per batch. It is
 //   kept as the objects made and the objects ended, each on a cache line
 //   of its own, so that a thread making objects and one ending others do
 //   not write one line: 11 % less CPU per interactor building and

@@ -16,8 +16,10 @@
 //   written or the logging model changes: a line logged by the sink itself
 //   is dropped, not deadlocked on.
 // - PropertyRecords (objects/property_records.h), while a reader makes the
-//   objects of a message: the records for its context come from a batch
-//   taken from the pool, not one lock per record.
+//   objects of a message, or a call building a snapshot makes an
+//   interactor or a behavior: the records for its context come from a
+//   batch taken from the pool, not one lock per record, and its objects are
+//   counted live in a batch.
 // - LiveCountBatch (objects/live_count_batch.h), inside the records of a
 //   reader and the release batch: the context's count of live objects
 //   changes once per batch instead of twice per object.

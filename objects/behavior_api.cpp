@@ -5,6 +5,7 @@
 // "Data" bag under the names of the structure fields.
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <optional>
 
@@ -279,6 +280,10 @@ void ReadEye(LY_CONSTHANDLE bag, EyeEvent& event, const Eye& eye) {
     template <>                                                                          \
     void Lyra::SetParamsBelowFrames<Params>(Behavior & behavior, const Params& params) { \
         WriteFieldsBelowFrames("ly" #Setter, behavior, Type, params, Fields);            \
+    }                                                                                    \
+    template <>                                                                          \
+    size_t Lyra::ParamsFieldCount<Params>() noexcept {                                   \
+        return std::size(Fields);                                                        \
     }
 LY_PARAMS_WRITES(SetActivatableBehaviorParams, LY_ACTIVATABLEPARAMS, LY_BEHAVIORTYPE_ACTIVATABLE, kActivatableParams)
 LY_PARAMS_WRITES(SetPannableBehaviorParams, LY_PANNABLEPARAMS, LY_BEHAVIORTYPE_PANNABLE, kPannableParams)

@@ -99,6 +99,8 @@ public:
 
     LY_HANDLE GetHandle() const override;
     std::shared_ptr<IContext> GetContext() const override { return owner_; }
+    // Without a copy of the reference: for a caller that holds the object.
+    IContext* Owner() const noexcept { return owner_.get(); }
     void ReleaseHandle() const override;
     LY_INTERACTIONOBJECTTYPE GetType() const override { return T::kObjectType; }
     std::string GetTypeName() const override { return T::kTypeName; }

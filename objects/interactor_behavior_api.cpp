@@ -11,6 +11,7 @@
 #include "api/scoped_handle.h"
 #include "api/validators.h"
 #include "objects/interactor.h"
+#include "objects/property_records.h"
 #include "objects/shared_readers.h"
 
 using namespace Lyra;
@@ -53,8 +54,13 @@ void SetParamsOrRemove(LY_HANDLE hInteractor, LY_BEHAVIORTYPE type, const SetPar
     }
 }
 
+// The objects a shortcut makes: the behavior and its parameters' bag.
+constexpr int32_t kShortcutObjects = 2;
+
 // The steps below their entry points, on the objects: no handle of the
-// behavior is made, so none is given back.
+// behavior is made, so none is given back. The behavior's key and its
+// parameters are taken from the pool at once, and the objects counted live
+// in one step, where each took its own.
 template <class Params>
 void CreateBehaviorBelowFrames(LY_HANDLE hInteractor, LY_BEHAVIORTYPE type, const Params& params) {
     std::shared_ptr<Interactor> interactor;
@@ -62,6 +68,7 @@ void CreateBehaviorBelowFrames(LY_HANDLE hInteractor, LY_BEHAVIORTYPE type, cons
         interactor = Interactor::Get(hInteractor);
         return interactor->FindBehavior(type) != nullptr ? LY_RESULT_OK : LY_RESULT_NOTFOUND;
     }));
+    const PropertyRecords records(interactor->Owner(), 1 + ParamsFieldCount<Params>(), kShortcutObjects);
     std::shared_ptr<Behavior> behavior;
     RunBelowFrame("lyCreateInteractorBehavior", [&](const char*) {
         behavior = interactor->CreateBehavior(type);

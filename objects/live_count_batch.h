@@ -8,6 +8,7 @@
 // before.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -44,6 +45,9 @@ private:
 class LiveCountBatch : public ThreadInnermost<LiveCountBatch> {
 public:
     explicit LiveCountBatch(const IContext* context) noexcept : context_(context) {}
+    // The first step counts that many ahead, the later ones the usual.
+    LiveCountBatch(const IContext* context, int32_t firstAhead) noexcept
+        : context_(context), ahead_(std::max(firstAhead, int32_t{1})) {}
     ~LiveCountBatch() {
         if (counted_ != 0) count_->Ended(static_cast<uint32_t>(counted_));
     }
@@ -52,8 +56,9 @@ public:
     void Made(LiveCount& count) noexcept {
         count_ = &count;
         if (counted_ == 0) {
-            count.Made(static_cast<uint32_t>(kLiveObjectsCountedAhead));
-            counted_ = kLiveObjectsCountedAhead;
+            count.Made(static_cast<uint32_t>(ahead_));
+            counted_ = ahead_;
+            ahead_ = kLiveObjectsCountedAhead;
         }
         --counted_;
     }
@@ -72,6 +77,7 @@ public:
 private:
     const IContext* const context_;
     LiveCount* count_ = nullptr;
+    int32_t ahead_ = kLiveObjectsCountedAhead;
     // Counted in the context's count and not alive.
     int32_t counted_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "objects/property_pool.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "environment/slab_blocks.h"
 #include "objects/property.h"
@@ -41,7 +42,19 @@ size_t PropertyPool::Take(Property** records, size_t count) noexcept {
         records[i] = ring_[first_];
         if (++first_ == size) first_ = 0;
     }
-    count_.store(held - static_cast<int>(taken), std::memory_order_relaxed);
+    const int left = held - static_cast<int>(taken);
+    count_.store(left, std::memory_order_relaxed);
+    // The records TryTake would have asked for in as many takes, those
+    // still queued: a call that takes its few records at once (a
+    // snapshot's builder) finds them where one take at a time would have.
+    const auto ahead = static_cast<ptrdiff_t>(SlabBlocks::kTakesAhead);
+    const ptrdiff_t end = std::min(ahead, ptrdiff_t{left} - 1);
+    for (ptrdiff_t offset = std::max(ahead - static_cast<ptrdiff_t>(taken) + 1, ptrdiff_t{0}); offset <= end;
+         ++offset) {
+        size_t place = first_ + static_cast<size_t>(offset);
+        if (place >= size) place -= size;
+        SlabBlocks::Prefetch(ring_[place], sizeof(PooledRecord));
+    }
     return taken;
 }
 

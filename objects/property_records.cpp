@@ -9,6 +9,9 @@ namespace Lyra {
 
 PropertyRecords::PropertyRecords(IContext* context) noexcept : context_(context), liveCount_(context) {}
 
+PropertyRecords::PropertyRecords(IContext* context, size_t records, int32_t objects) noexcept
+    : context_(context), liveCount_(context, objects), batch_(std::clamp<size_t>(records, 1, kLargestRecordBatch)) {}
+
 PropertyRecords* PropertyRecords::OfThread(const IContext* context) noexcept {
     PropertyRecords* innermost = Innermost();
     return innermost != nullptr && innermost->context_ == context ? innermost : nullptr;

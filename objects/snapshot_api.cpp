@@ -3,6 +3,7 @@
 // sends a snapshot to the engine. The composites are built on the entry
 // points, each with its own frame and hook; one that fails part-way gives
 // back what it made and leaves its out-parameters as they were.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "context/context.h"
 #include "objects/async_data_callback_adapter.h"
 #include "objects/interactor.h"
+#include "objects/property_records.h"
 #include "objects/shared_readers.h"
 #include "objects/snapshot.h"
 
@@ -151,19 +153,46 @@ LY_RESULT lyCreateRectangularInteractor(LY_HANDLE hSnapshot, LY_HANDLE* phIntera
     });
 }
 
+namespace {
+
+// What a rectangular interactor makes: the snapshot's entry and the
+// rectangle's four values as pooled records; the interactor, its behavior
+// list, its bounds and their rectangle as objects.
+constexpr size_t kRectangularInteractorRecords = 5;
+constexpr int32_t kRectangularInteractorObjects = 4;
+
+}  // namespace
+
 // An interactor whose rectangle cannot be set leaves the snapshot again.
 // Its own checks cover the nested interactor's, and the bounds are its own
 // making: while the hooks hold the library's implementations, the nested
 // operations run below their entry points, and the bounds get no handle.
+// Then the call's records are taken from the pool at once, and its objects
+// counted live in one step, where each took its own.
 LY_RESULT lyCreateRectangularInteractor_impl(LY_HANDLE hSnapshot, LY_HANDLE* phInteractor, const char* interactorId,
                                              LY_RECT* pBounds, const char* parentId, const char* windowId) {
-    ThrowIfFailed(LY_CALL_BELOW_FRAME(CreateInteractor, hSnapshot, phInteractor, interactorId, parentId, windowId));
+    const bool ownSteps = LY_RUNS_OWN_IMPLEMENTATION(CreateInteractorBounds) && RectangleWritesRunOwnImplementations();
+    std::shared_ptr<Snapshot> snapshot;
+    std::optional<PropertyRecords> records;
+    std::shared_ptr<Interactor> made;
+    if (ownSteps && LY_RUNS_OWN_IMPLEMENTATION(CreateInteractor)) {
+        RunBelowFrame("lyCreateInteractor", [&](const char*) {
+            snapshot = Snapshot::Get(hSnapshot);
+            records.emplace(snapshot->Owner(), kRectangularInteractorRecords, kRectangularInteractorObjects);
+            made = snapshot->CreateInteractor(interactorId, parentId, windowId);
+            *phInteractor = made->GetHandle();
+            return LY_RESULT_OK;
+        });
+    } else {
+        ThrowIfFailed(LY_CALL_BELOW_FRAME(CreateInteractor, hSnapshot, phInteractor, interactorId, parentId, windowId));
+    }
     try {
         PendingOutHandle interactor(phInteractor);
-        if (LY_RUNS_OWN_IMPLEMENTATION(CreateInteractorBounds) && RectangleWritesRunOwnImplementations()) {
+        if (ownSteps) {
             std::shared_ptr<Bounds> bounds;
             RunBelowFrame("lyCreateInteractorBounds", [&](const char*) {
-                bounds = Interactor::Get(interactor.Get())->CreateBounds(LY_BOUNDSTYPE_RECTANGULAR);
+                if (!made) made = Interactor::Get(interactor.Get());
+                bounds = made->CreateBounds(LY_BOUNDSTYPE_RECTANGULAR);
                 return LY_RESULT_OK;
             });
             SetRectangleBelowFrames(*bounds, *pBounds);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -291,10 +292,55 @@ TEST_F(SnapshotApi, ARectangularInteractorThatFailsLeavesTheSnapshot) {
     EXPECT_THAT(LogMessages(), ::testing::Contains("Error @ lyCreateRectangularInteractor"));
 }
 
-// Two threads building on one snapshot, each also refused the ids and
-// behaviors it made already, while a third ends the snapshot before it,
-// whose records go back to the same pool: every interactor is whole, and
-// once all is let go no object is counted live.
+// A building call takes its records from the pool at once: one that fails
+// gives back the records it did not use, and ends what it made, before it
+// returns.
+TEST_F(SnapshotApi, ABuildingCallThatFailsGivesItsRecordsBack) {
+    LY_RECT rect = rect_;
+    LY_HANDLE snapshot = LY_EMPTY_HANDLE;
+    ASSERT_EQ(lyCreateSnapshot(context, &snapshot), LY_RESULT_OK);
+    for (const char* id : {"1", "2", "3"}) {
+        LY_HANDLE interactor = LY_EMPTY_HANDLE;
+        ASSERT_EQ(lyCreateRectangularInteractor(snapshot, &interactor, id, &rect, "p", "w"), LY_RESULT_OK);
+        lyReleaseObject(&interactor);
+    }
+    // Its records fill the pool, so that the calls below take theirs there.
+    lyReleaseObject(&snapshot);
+    snapshot = NewSnapshot();
+    LY_HANDLE interactor = LY_EMPTY_HANDLE;
+    ASSERT_EQ(lyCreateRectangularInteractor(snapshot, &interactor, "a", &rect, "p", "w"), LY_RESULT_OK);
+    Hold(interactor);
+    const LY_GAZEAWAREPARAMS gazeAware{1, 100.0};
+    ASSERT_EQ(lyCreateGazeAwareBehavior(interactor, &gazeAware), LY_RESULT_OK);
+    LY_RECT narrow{0, 0, 0, 1};
+    struct Case {
+        const char* what;
+        LY_RESULT expected;
+        std::function<LY_RESULT(LY_HANDLE*)> call;
+    };
+    const Case cases[] = {
+        {"a taken id", LY_RESULT_DUPLICATEINTERACTOR,
+         [&](LY_HANDLE* out) { return lyCreateRectangularInteractor(snapshot, out, "a", &rect, "p", "w"); }},
+        {"a rectangle refused", LY_RESULT_INVALIDARGUMENT,
+         [&](LY_HANDLE* out) { return lyCreateRectangularInteractor(snapshot, out, "b", &narrow, "p", "w"); }},
+        {"a behavior taken", LY_RESULT_DUPLICATEBEHAVIOR,
+         [&](LY_HANDLE*) { return lyCreateGazeAwareBehavior(interactor, &gazeAware); }},
+    };
+    for (const Case& failure : cases) {
+        const int live = LiveObjects();
+        const int pooled = Context()->GetPropertyPool()->GetCount();
+        LY_HANDLE out = LY_EMPTY_HANDLE;
+        EXPECT_EQ(failure.call(&out), failure.expected) << failure.what;
+        EXPECT_EQ(out, LY_EMPTY_HANDLE) << failure.what;
+        EXPECT_EQ(LiveObjects(), live) << failure.what;
+        EXPECT_EQ(Context()->GetPropertyPool()->GetCount(), pooled) << failure.what;
+    }
+}
+
+// Two threads building on one snapshot, each with its records and live
+// count taken for a call at a time, while a third ends the snapshot before
+// it, whose records go back to the same pool: every interactor is whole,
+// and once all is let go no object is counted live.
 TEST_F(SnapshotApi, TwoThreadsBuildOneSnapshotWhileTheOneBeforeEnds) {
     static constexpr int kEach = 300;
     const int live = LiveObjects();
