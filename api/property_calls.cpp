@@ -1,5 +1,8 @@
 #include "api/property_calls.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -24,23 +27,18 @@ lyProperty* AddProperty(LY_HANDLE object, const char* name) {
     return property;
 }
 
-// Objects take names as strings. A short one lies inside its string; a
-// longer one ("IsSmallItemDetectionEnabled") goes into a string kept per
-// thread instead of a copy on the heap each time.
-Property* AddProperty(IInteractionObject& object, const char* name) {
-    Property* property = nullptr;
-    RunBelowFrame("lyCreateProperty", [&](const char*) {
-        const std::string_view text(name);
-        if (text.size() < 16) {
-            property = object.CreateProperty(std::string(text), LY_PROPERTYFLAG_NONE);
-        } else {
-            thread_local std::string longName;
-            longName.assign(text);
-            property = object.CreateProperty(longName, LY_PROPERTYFLAG_NONE);
-        }
-        return LY_RESULT_OK;
-    });
-    return property;
+void SetNumber(Property& property, const NumberProperty& number) {
+    if (number.type == LY_PROPERTYVALUETYPE_INTEGER) {
+        RunBelowFrame("lySetPropertyValueAsInteger", [&](const char*) {
+            property.SetIntegerValue(static_cast<int>(number.value));
+            return LY_RESULT_OK;
+        });
+    } else {
+        RunBelowFrame("lySetPropertyValueAsReal", [&](const char*) {
+            property.SetRealValue(number.value);
+            return LY_RESULT_OK;
+        });
+    }
 }
 
 }  // namespace
@@ -86,20 +84,30 @@ bool StepsRunOwnImplementations() {
            LY_RUNS_OWN_IMPLEMENTATION(SetPropertyValueAsReal) && LY_RUNS_OWN_IMPLEMENTATION(ReleaseObject);
 }
 
-void AddIntegerProperty(IInteractionObject& object, const char* name, int value) {
-    Property* property = AddProperty(object, name);
-    RunBelowFrame("lySetPropertyValueAsInteger", [&](const char*) {
-        property->SetIntegerValue(value);
-        return LY_RESULT_OK;
-    });
-}
-
-void AddRealProperty(IInteractionObject& object, const char* name, double value) {
-    Property* property = AddProperty(object, name);
-    RunBelowFrame("lySetPropertyValueAsReal", [&](const char*) {
-        property->SetRealValue(value);
-        return LY_RESULT_OK;
-    });
+// A few at a time, which is what a rectangle or a behavior's parameters
+// write: each made one takes its value also when a later one fails, as
+// making and setting them one at a time would have left them.
+void AddNumberProperties(IInteractionObject& object, std::span<const NumberProperty> numbers) {
+    constexpr size_t kAtOnce = 8;
+    for (size_t first = 0; first < numbers.size(); first += kAtOnce) {
+        const std::span<const NumberProperty> part = numbers.subspan(first, std::min(kAtOnce, numbers.size() - first));
+        const char* names[kAtOnce];
+        Property* made[kAtOnce] = {};
+        for (size_t i = 0; i < part.size(); ++i) names[i] = part[i].name;
+        auto setValues = [&] {
+            for (size_t i = 0; i < part.size() && made[i] != nullptr; ++i) SetNumber(*made[i], part[i]);
+        };
+        try {
+            RunBelowFrame("lyCreateProperty", [&](const char*) {
+                object.CreateProperties({names, part.size()}, LY_PROPERTYFLAG_NONE, made);
+                return LY_RESULT_OK;
+            });
+        } catch (...) {
+            setValues();
+            throw;
+        }
+        setValues();
+    }
 }
 
 // An object of a context that is no Context has no context handle, which

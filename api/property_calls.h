@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 
 #include "api/scoped_handle.h"
 #include "lyra/client.h"
@@ -35,8 +36,17 @@ void ReplaceDataBag(LY_HANDLE object, ScopedHandle& bag);
 // They make no handle for the bag or the properties, so nothing is given
 // back afterwards.
 bool StepsRunOwnImplementations();
-void AddIntegerProperty(IInteractionObject& object, const char* name, int value);
-void AddRealProperty(IInteractionObject& object, const char* name, double value);
+// A number for a new property: an integer or a real, as its type says.
+struct NumberProperty {
+    const char* name;
+    LY_PROPERTYVALUETYPE type;
+    double value;
+};
+// A new property of each name with its number, in turn, as through
+// lyCreateProperty and lySetPropertyValueAsInteger or ...AsReal: the
+// properties are made under one lock of the object's table, and after a
+// failure the ones before it stay with their values.
+void AddNumberProperties(IInteractionObject& object, std::span<const NumberProperty> numbers);
 // `data` is the object's "Data", which an object of a kind and its data
 // always has, so it is not looked up; the new bag is returned.
 std::shared_ptr<IInteractionObject> ReplaceDataBag(IInteractionObject& object, Property& data);

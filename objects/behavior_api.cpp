@@ -137,9 +137,9 @@ void OpenDataBag(LY_CONSTHANDLE hBehavior, LY_BEHAVIORTYPE expected, ScopedHandl
     ReadObjectProperty(hBehavior, "Data", bag);
 }
 
-// Into a bag's handle through the entry points, or into the bag itself below them.
-template <class Bag, class S, size_t N>
-void AddFields(Bag bag, const S& values, const Field<S> (&fields)[N]) {
+// Into a bag's handle through the entry points.
+template <class S, size_t N>
+void AddFields(LY_HANDLE bag, const S& values, const Field<S> (&fields)[N]) {
     for (const Field<S>& field : fields) {
         if (field.integer != nullptr) {
             AddIntegerProperty(bag, field.name, values.*field.integer);
@@ -158,7 +158,14 @@ template <class S, size_t N>
 void WriteFields(Behavior& behavior, LY_BEHAVIORTYPE expected, const S& values, const Field<S> (&fields)[N]) {
     CheckBehaviorType(behavior, expected);
     const auto bag = ReplaceDataBag(behavior, *behavior.data);
-    AddFields<IInteractionObject&>(*bag, values, fields);
+    NumberProperty numbers[N];
+    for (size_t i = 0; i < N; ++i) {
+        const Field<S>& field = fields[i];
+        numbers[i] = field.integer != nullptr
+                         ? NumberProperty{field.name, LY_PROPERTYVALUETYPE_INTEGER, double(values.*field.integer)}
+                         : NumberProperty{field.name, LY_PROPERTYVALUETYPE_REAL, values.*field.real};
+    }
+    AddNumberProperties(*bag, numbers);
 }
 
 template <class S, size_t N>

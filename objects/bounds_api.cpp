@@ -49,8 +49,11 @@ bool RectangleWriteRunsOwnImplementations() {
 void WriteRectangle(Bounds& bounds, double x, double y, double width, double height) {
     CheckBoundsType(bounds);
     const auto bag = ReplaceDataBag(bounds, *bounds.data);
-    const double values[] = {x, y, width, height};
-    for (int i = 0; i < 4; ++i) AddRealProperty(*bag, kRectangleNames[i], values[i]);
+    const NumberProperty values[] = {{kRectangleNames[0], LY_PROPERTYVALUETYPE_REAL, x},
+                                     {kRectangleNames[1], LY_PROPERTYVALUETYPE_REAL, y},
+                                     {kRectangleNames[2], LY_PROPERTYVALUETYPE_REAL, width},
+                                     {kRectangleNames[3], LY_PROPERTYVALUETYPE_REAL, height}};
+    AddNumberProperties(*bag, values);
 }
 
 // Each value is stored as soon as it is read, so a read that fails part-way

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,9 @@ public:
     virtual std::shared_ptr<const IInteractionObject> GetSharedPtr() const = 0;
     virtual std::shared_ptr<IInteractionObject> GetSharedPtr() = 0;
     virtual Property* CreateProperty(const std::string& name, LY_PROPERTYFLAGS flags) = 0;
+    // As CreateProperty for each name in turn, into made[i], with the table
+    // locked once for all: after a failure the ones before it stay made.
+    virtual void CreateProperties(std::span<const char* const> names, LY_PROPERTYFLAGS flags, Property** made) = 0;
     virtual void RemoveProperty(const std::string& name) = 0;
     virtual int GetPropertyCount() const = 0;
     virtual std::vector<Property*> GetProperties() const = 0;

@@ -110,6 +110,9 @@ public:
     Property* CreateProperty(const std::string& name, LY_PROPERTYFLAGS flags) override {
         return properties_.Create(owner_.get(), name, flags);
     }
+    void CreateProperties(std::span<const char* const> names, LY_PROPERTYFLAGS flags, Property** made) override {
+        properties_.CreateEach(owner_.get(), names, flags, made);
+    }
     void RemoveProperty(const std::string& name) override { properties_.Remove(owner_.get(), name); }
     int GetPropertyCount() const override { return properties_.Count(); }
     std::vector<Property*> GetProperties() const override { return properties_.List(); }

@@ -20,6 +20,11 @@ Property* PropertyBag::CreateProperty(const std::string& name, LY_PROPERTYFLAGS 
     return InteractionObjectBase::CreateProperty(NextAutoName(), flags);
 }
 
+void PropertyBag::CreateProperties(std::span<const char* const> names, LY_PROPERTYFLAGS flags, Property** made) {
+    if (bagType_ != LY_PROPERTYBAGTYPE_ARRAY) return InteractionObjectBase::CreateProperties(names, flags, made);
+    for (size_t i = 0; i < names.size(); ++i) made[i] = CreateProperty(names[i], flags);
+}
+
 void PropertyBag::CompleteCopyFrom(const std::shared_ptr<IInteractionObject>& source) {
     if (source->GetType() != LY_INTERACTIONOBJECTTYPE_PROPERTYBAG) return;
     const auto& bag = static_cast<const PropertyBag&>(*source);

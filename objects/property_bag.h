@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 
 #include "objects/interaction_object_base.h"
@@ -20,6 +21,8 @@ public:
 
     // An array bag takes only empty names and numbers the property itself.
     Property* CreateProperty(const std::string& name, LY_PROPERTYFLAGS flags) override;
+    // An array bag's properties one at a time, each numbered as it comes.
+    void CreateProperties(std::span<const char* const> names, LY_PROPERTYFLAGS flags, Property** made) override;
     // Takes the type and array flag of a source bag; the counter starts over.
     void CompleteCopyFrom(const std::shared_ptr<IInteractionObject>& source) override;
 

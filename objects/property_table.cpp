@@ -66,17 +66,27 @@ int PropertyTable::Count() const {
 }
 
 Property* PropertyTable::Create(IContext* context, const std::string& name, LY_PROPERTYFLAGS flags) {
-    if (name.empty()) throw APIException("Invalid property name", LY_RESULT_INVALIDPROPERTYNAME);
     std::lock_guard lock(spinLock_);
+    return CreateLocked(context, name, flags);
+}
+
+void PropertyTable::CreateEach(IContext* context, std::span<const char* const> names, LY_PROPERTYFLAGS flags,
+                               Property** made) {
+    std::lock_guard lock(spinLock_);
+    for (size_t i = 0; i < names.size(); ++i) made[i] = CreateLocked(context, names[i], flags);
+}
+
+Property* PropertyTable::CreateLocked(IContext* context, std::string_view name, LY_PROPERTYFLAGS flags) {
+    if (name.empty()) throw APIException("Invalid property name", LY_RESULT_INVALIDPROPERTYNAME);
     // With an index, the one probe that finds no such name also finds the
     // slot where the new property goes.
     size_t freeSlot = kNoSlot;
     bool taken = false;
     if (const IndexSlot* index = list_.IndexSlots()) {
-        freeSlot = SlotOf(name.c_str());
+        freeSlot = SlotOf(name.data());
         taken = index[freeSlot] != kNoEntry;
     } else {
-        taken = Find(name) != nullptr;
+        taken = Find(name.data()) != nullptr;
     }
     if (taken) throw APIException("Duplicate property", LY_RESULT_DUPLICATEPROPERTY);
     Property* record = Named(context, AllocateProperty(context, flags), name);
@@ -111,7 +121,7 @@ Property* PropertyTable::AddNamed(IContext* context, Property* record, const std
     return record;
 }
 
-Property* PropertyTable::Named(IContext* context, Property* record, const std::string& name) {
+Property* PropertyTable::Named(IContext* context, Property* record, std::string_view name) {
     record->literalIndex = LY_NO_LITERAL_INDEX;
     try {
         if (const char* lasting = LastingNameOf(name)) {

@@ -8,7 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "environment/thread_spin.h"
@@ -39,6 +41,9 @@ public:
 
     // Checked and locked: an empty name fails with 17, a taken one with 10.
     Property* Create(IContext* context, const std::string& name, LY_PROPERTYFLAGS flags);
+    // Each name made as Create makes it, one after the other under one lock,
+    // into made[i] as it is listed: after a failure the ones before it stay.
+    void CreateEach(IContext* context, std::span<const char* const> names, LY_PROPERTYFLAGS flags, Property** made);
     // A built-in property stays, emptied: its class still refers to it.
     void Remove(IContext* context, const std::string& name);
 
@@ -75,8 +80,10 @@ private:
     // `freeSlot`, when known, is the empty slot of the index where the
     // property's name would go, found under the lock held since.
     void Add(IContext* context, Property* property, size_t freeSlot = kNoSlot);
+    // Under the lock; the name's text ends with a NUL past its view.
+    Property* CreateLocked(IContext* context, std::string_view name, LY_PROPERTYFLAGS flags);
     // The record with the name as its own; released when that fails.
-    Property* Named(IContext* context, Property* record, const std::string& name);
+    Property* Named(IContext* context, Property* record, std::string_view name);
     // Slot of the name's entry, or of the empty slot where it would go.
     size_t SlotOf(const char* name) const noexcept;
     // The entry at that place in the list (counted from 1).

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "api/property_calls.h"
 #include "objects/literal_names.h"
 #include "objects/named_properties.h"
 #include "objects/property_copy.h"
@@ -180,6 +181,55 @@ TEST_F(PropertyBagTest, CreatingRefusesEveryTakenNameAndFindsEveryMadeOneAtAnyLe
         }
         EXPECT_EQ(bag->GetPropertyCount(), count);
     }
+}
+
+// Several made under one lock of the table end as one at a time would: the
+// first refusal stops them, the ones before it stay, in order, and with the
+// numbers they were given.
+TEST_F(PropertyBagTest, SeveralMadeAtOnceStopAtTheFirstRefusal) {
+    struct Case {
+        std::vector<const char*> names;
+        LY_RESULT result;
+        std::vector<std::string> listed;
+    };
+    const Case cases[] = {
+        {{"X", "Y", "Width", "IsSmallItemDetectionEnabled"},
+         LY_RESULT_OK,
+         {"Taken", "X", "Y", "Width", "IsSmallItemDetectionEnabled"}},
+        {{"X", "", "Y"}, LY_RESULT_INVALIDPROPERTYNAME, {"Taken", "X"}},
+        {{"X", "Y", "Taken", "Z"}, LY_RESULT_DUPLICATEPROPERTY, {"Taken", "X", "Y"}},
+        {{"X", "X"}, LY_RESULT_DUPLICATEPROPERTY, {"Taken", "X"}},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.listed.size());
+        const auto bag = Bag();
+        bag->CreateProperty("Taken", LY_PROPERTYFLAG_NONE);
+        std::vector<Lyra::NumberProperty> numbers;
+        for (size_t i = 0; i < each.names.size(); ++i) {
+            numbers.push_back({each.names[i], i % 2 == 0 ? LY_PROPERTYVALUETYPE_REAL : LY_PROPERTYVALUETYPE_INTEGER,
+                               static_cast<double>(i) + 1});
+        }
+        EXPECT_EQ(ResultOf([&] { Lyra::AddNumberProperties(*bag, numbers); }), each.result);
+        EXPECT_EQ(NamesOf(*bag), each.listed);
+        for (size_t i = 0; i + 1 < each.listed.size(); ++i) {
+            const Property* made = Find(*bag, each.listed[i + 1]);
+            if (i % 2 == 0) {
+                EXPECT_EQ(made->GetRealValue(), static_cast<double>(i) + 1) << i;
+            } else {
+                EXPECT_EQ(made->GetIntegerValue(), static_cast<int>(i) + 1) << i;
+            }
+        }
+    }
+
+    const auto array = Bag(LY_PROPERTYBAGTYPE_ARRAY);
+    const char* unnamed[] = {"", ""};
+    Property* made[2] = {};
+    array->CreateProperties(unnamed, LY_PROPERTYFLAG_NONE, made);
+    EXPECT_EQ(NamesOf(*array), (std::vector<std::string>{"1", "2"}));
+    const char* named[] = {"", "A"};
+    EXPECT_EQ(ResultOf([&] { array->CreateProperties(named, LY_PROPERTYFLAG_NONE, made); }),
+              LY_RESULT_INVALIDPROPERTYNAME);
+    EXPECT_EQ(NamesOf(*array), (std::vector<std::string>{"1", "2", "3"}));
 }
 
 TEST_F(PropertyBagTest, NamedPropertyOperations) {
