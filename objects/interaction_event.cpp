@@ -41,7 +41,7 @@ void InteractionEvent::CompleteCopyFrom(const std::shared_ptr<IInteractionObject
 
 void InteractionEvent::AddReceivedBehavior(const std::shared_ptr<Behavior>& behavior) {
     ListForAdding(*behaviors)
-        ->CreateProperty(BehaviorKey(behavior->kind->GetIntegerValue()), LY_PROPERTYFLAG_NONE)
+        .CreateProperty(BehaviorKey(behavior->kind->GetIntegerValue()), LY_PROPERTYFLAG_NONE)
         ->SetObjectValue(behavior);
 }
 

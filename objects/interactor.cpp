@@ -73,7 +73,7 @@ std::shared_ptr<Behavior> Interactor::CreateBehavior(LY_BEHAVIORTYPE behaviorTyp
     std::shared_ptr<Behavior> behavior = Behavior::Create(GetContext(), behaviorType);
     Property* entry = nullptr;
     try {
-        entry = ListForAdding(*behaviors)->CreateProperty(key, LY_PROPERTYFLAG_NONE);
+        entry = ListForAdding(*behaviors).CreateProperty(key, LY_PROPERTYFLAG_NONE);
     } catch (const APIException& error) {
         if (error.GetResult() == LY_RESULT_DUPLICATEPROPERTY && ListEntry<Behavior>(*behaviors, key) != nullptr) {
             throw APIException("Duplicate behavior", LY_RESULT_DUPLICATEBEHAVIOR);
@@ -88,7 +88,8 @@ void Interactor::RemoveBehavior(LY_BEHAVIORTYPE behaviorType) {
     const std::string key = BehaviorKey(behaviorType);
     std::lock_guard lock(behaviorSpinLock_);
     if (ListEntry<Behavior>(*behaviors, key) == nullptr) throw APIException("Behavior not found", LY_RESULT_NOTFOUND);
-    ListForAdding(*behaviors)->RemoveProperty(key);
+    // Held while the behavior ends, which runs code of its own.
+    ListIn(*behaviors)->RemoveProperty(key);
 }
 
 std::shared_ptr<Behavior> Interactor::FindBehavior(LY_BEHAVIORTYPE behaviorType) const {

@@ -28,8 +28,18 @@ std::shared_ptr<T> ObjectOfClass(const Property& property) {
 // may lack the list), 16 when it holds a value of another kind.
 inline std::shared_ptr<IInteractionObject> ListIn(const Property& list) { return list.GetObjectValueOrEmpty(); }
 
+// The same without a reference of its own, for a step that only looks at
+// the bag or adds to it, which cannot drop the bag while it runs: a
+// reference would cost two atomic steps on the bag's count, where a
+// builder makes a few lists' entries for every interactor.
+inline IInteractionObject* ListInPlace(const Property& list) {
+    if (list.valueType == LY_PROPERTYVALUETYPE_EMPTY) return nullptr;
+    if (list.valueType != LY_PROPERTYVALUETYPE_OBJECT) ThrowInvalidPropertyType();
+    return list.ReadObjectUnchecked().get();
+}
+
 inline int ListCount(const Property& list) {
-    const auto bag = ListIn(list);
+    const IInteractionObject* bag = ListInPlace(list);
     return bag ? bag->GetPropertyCount() : 0;
 }
 
@@ -37,7 +47,7 @@ inline int ListCount(const Property& list) {
 template <class T>
 std::vector<std::shared_ptr<T>> ListEntries(const Property& list) {
     std::vector<std::shared_ptr<T>> entries;
-    const auto bag = ListIn(list);
+    const IInteractionObject* bag = ListInPlace(list);
     if (bag == nullptr) return entries;
     for (const Property* entry : bag->GetProperties()) {
         std::shared_ptr<T> object = ObjectOfClass<T>(*entry);
@@ -51,7 +61,7 @@ std::vector<std::shared_ptr<T>> ListEntries(const Property& list) {
 // no object.
 template <class T>
 std::shared_ptr<T> ListEntry(const Property& list, const std::string& key) {
-    const auto bag = ListIn(list);
+    const IInteractionObject* bag = ListInPlace(list);
     Property* entry = nullptr;
     if (bag == nullptr || !bag->TryGetProperty(entry, key) || entry->valueType != LY_PROPERTYVALUETYPE_OBJECT) {
         return nullptr;
@@ -59,11 +69,12 @@ std::shared_ptr<T> ListEntry(const Property& list, const std::string& key) {
     return ObjectOfClass<T>(*entry);
 }
 
-// The list's bag for adding entries; 16 when the list holds no object.
-inline std::shared_ptr<IInteractionObject> ListForAdding(const Property& list) {
-    auto bag = ListIn(list);
+// The list's bag for adding entries, in place; 16 when the list holds no
+// object.
+inline IInteractionObject& ListForAdding(const Property& list) {
+    IInteractionObject* bag = ListInPlace(list);
     if (bag == nullptr) ThrowInvalidPropertyType();
-    return bag;
+    return *bag;
 }
 
 // The window ids that snapshots and queries keep: strings in list order.

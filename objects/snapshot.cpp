@@ -37,11 +37,11 @@ std::shared_ptr<Bounds> Snapshot::GetBounds() const { return ObjectOfClass<Bound
 void Snapshot::SetTimestamp(double milliseconds) { timestamp->SetRealValue(milliseconds); }
 
 void Snapshot::AddWindowId(const std::string& windowId) {
-    const auto list = ListForAdding(*windowIds);
-    for (const Property* entry : list->GetProperties()) {
+    IInteractionObject& list = ListForAdding(*windowIds);
+    for (const Property* entry : list.GetProperties()) {
         if (entry->GetStringValue() == windowId) return;
     }
-    list->CreateProperty("", LY_PROPERTYFLAG_NONE)->SetStringValue(windowId);
+    list.CreateProperty("", LY_PROPERTYFLAG_NONE)->SetStringValue(windowId);
 }
 
 int Snapshot::GetWindowIdCount() const { return ListCount(*windowIds); }
@@ -59,7 +59,7 @@ std::shared_ptr<Interactor> Snapshot::CreateInteractor(const std::string& id, co
     std::lock_guard lock(interactorSpinLock_);
     Property* entry = nullptr;
     try {
-        entry = ListForAdding(*interactors)->CreateProperty(id, LY_PROPERTYFLAG_NONE);
+        entry = ListForAdding(*interactors).CreateProperty(id, LY_PROPERTYFLAG_NONE);
     } catch (const APIException& error) {
         if (error.GetResult() == LY_RESULT_DUPLICATEPROPERTY && FindInteractorLocked(id) != nullptr) {
             throw APIException("Duplicate interactor", LY_RESULT_DUPLICATEINTERACTOR);
