@@ -1,12 +1,13 @@
 #include "objects/bounds.h"
 
+#include <utility>
+
 #include "api/common/exceptions.h"
 
 namespace Lyra {
 
-std::shared_ptr<Bounds> PlaceNewBounds(Property& holder, const std::shared_ptr<IContext>& context,
-                                       LY_BOUNDSTYPE boundsType) {
-    std::shared_ptr<Bounds> created = Bounds::Create(context, boundsType);
+std::shared_ptr<Bounds> PlaceNewBounds(Property& holder, std::shared_ptr<IContext> context, LY_BOUNDSTYPE boundsType) {
+    std::shared_ptr<Bounds> created = Bounds::Create(std::move(context), boundsType);
     holder.SetObjectValue(created);
     return created;
 }

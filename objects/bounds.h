@@ -19,8 +19,7 @@ public:
 };
 
 // The bounds that a snapshot or an interactor keeps in its "Bounds".
-std::shared_ptr<Bounds> PlaceNewBounds(Property& holder, const std::shared_ptr<IContext>& context,
-                                       LY_BOUNDSTYPE boundsType);
+std::shared_ptr<Bounds> PlaceNewBounds(Property& holder, std::shared_ptr<IContext> context, LY_BOUNDSTYPE boundsType);
 // 8 "Bounds not found" when the holder has none.
 void DeleteBounds(Property& holder);
 

@@ -1,6 +1,7 @@
 #include "objects/interactor.h"
 
 #include <mutex>
+#include <utility>
 
 #include "api/common/exceptions.h"
 #include "objects/literal_names.h"
@@ -17,9 +18,9 @@ constexpr auto kCustomCopy = LY_PROPERTYFLAG_BUILTIN | LY_PROPERTYFLAG_CUSTOMCOP
 
 }  // namespace
 
-std::shared_ptr<Interactor> Interactor::Create(const std::shared_ptr<IContext>& context, const std::string& id,
+std::shared_ptr<Interactor> Interactor::Create(std::shared_ptr<IContext> context, const std::string& id,
                                                const std::string& parentId, const std::string& windowId) {
-    std::shared_ptr<Interactor> interactor = InteractionObjectBase::Create(context);
+    std::shared_ptr<Interactor> interactor = InteractionObjectBase::Create(std::move(context));
     interactor->id->SetStringValue(id);
     interactor->parentId->SetStringValue(parentId);
     interactor->windowId->SetStringValue(windowId);

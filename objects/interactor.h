@@ -32,7 +32,7 @@ public:
     static constexpr LY_INTERACTIONOBJECTTYPE kObjectType = LY_INTERACTIONOBJECTTYPE_INTERACTOR;
     static constexpr const char* kTypeName = "Interactor";
 
-    static std::shared_ptr<Interactor> Create(const std::shared_ptr<IContext>& context, const std::string& id,
+    static std::shared_ptr<Interactor> Create(std::shared_ptr<IContext> context, const std::string& id,
                                               const std::string& parentId, const std::string& windowId);
 
     std::string GetId() const;

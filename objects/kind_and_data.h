@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "objects/interaction_object_base.h"
 #include "objects/literal_names.h"
@@ -14,9 +15,10 @@ namespace Lyra {
 template <class T, int32_t KindLiteral, class Kind>
 class KindAndData : public InteractionObjectBase<T> {
 public:
-    // No range check: the exported functions check the kind.
-    static std::shared_ptr<T> Create(const std::shared_ptr<IContext>& context, Kind kind) {
-        std::shared_ptr<T> object = InteractionObjectBase<T>::Create(context);
+    // No range check: the exported functions check the kind. The context
+    // by value, as the base's Create takes it.
+    static std::shared_ptr<T> Create(std::shared_ptr<IContext> context, Kind kind) {
+        std::shared_ptr<T> object = InteractionObjectBase<T>::Create(std::move(context));
         object->kind->SetIntegerValue(kind);
         return object;
     }
