@@ -8,7 +8,6 @@
 #include <type_traits>
 
 #include "api/common/exceptions.h"
-#include "environment/slab_blocks.h"
 #include "environment/thread_innermost.h"
 #include "objects/binary_stream.h"
 #include "objects/interaction_object.h"
@@ -72,7 +71,7 @@ private:
         const DepthScope scope(*this);
         Word(static_cast<uint32_t>(elements.size()));
         TreesAhead ahead;
-        for (size_t index = 0; index < kTreesAhead; ++index) __builtin_prefetch(elements[index]);
+        for (size_t index = 0; index < kTreesAhead; ++index) TreesAhead::AskFor(elements[index]);
         for (size_t index = 0; index < elements.size(); ++index) {
             ahead.Step(index + kTreesAhead < elements.size() ? elements[index + kTreesAhead] : nullptr);
             SerializePropertyValue(*elements[index]);
@@ -139,6 +138,18 @@ private:
     // ring is left to be missed.
     class TreesAhead {
     public:
+        // Into the core's outer caches only (the hint of the least locality
+        // but none): the trees of ten entries asked for into its innermost
+        // cache as well made the writing at 10000 interactors slower by a
+        // fifth; an entry's lines are read from the outer one as it is
+        // written.
+        static void AskFor(const void* line) noexcept { __builtin_prefetch(line, 0, kOuter); }
+        static void AskForLines(const void* first, size_t size) noexcept {
+            const auto* bytes = static_cast<const char*>(first);
+            for (size_t offset = 0; offset < size; offset += kLine) AskFor(bytes + offset);
+            AskFor(bytes + size - 1);
+        }
+
         void Step(const Property* started) noexcept {
             for (size_t pending = count_; pending > 0; --pending) {
                 const Pending next = ring_[first_];
@@ -153,7 +164,7 @@ private:
             }
             // The record asked for at the step before.
             if (started_ != nullptr) AskForChild(*started_);
-            if (started != nullptr) __builtin_prefetch(started);
+            if (started != nullptr) AskFor(started);
             started_ = started;
         }
 
@@ -168,6 +179,8 @@ private:
             size_t listedCount;
         };
         static_assert(std::is_trivially_default_constructible_v<Pending>);
+        static constexpr size_t kLine = 64;
+        static constexpr int kOuter = 1;
         static constexpr size_t kCapacity = 64;
 
         void Push(const Pending& pending) noexcept {
@@ -182,13 +195,13 @@ private:
             if (property.valueType != LY_PROPERTYVALUETYPE_OBJECT) return;
             const IInteractionObject* child = property.ReadObjectUnchecked().get();
             if (child == nullptr) return;
-            SlabBlocks::PrefetchToRead(child, kTableBytes);
+            AskForLines(child, kTableBytes);
             Push({child, nullptr, 0, nullptr, 0});
         }
         void AskForProperties(const PropertyRange& properties) noexcept {
             const std::span<Property> inside = properties.Inside();
-            SlabBlocks::PrefetchToRead(inside.data(), inside.size_bytes());
-            for (const Property* property : properties.Listed()) __builtin_prefetch(property);
+            if (!inside.empty()) AskForLines(inside.data(), inside.size_bytes());
+            for (const Property* property : properties.Listed()) AskFor(property);
             Push({nullptr, inside.data(), inside.size(), properties.Listed().data(), properties.Listed().size()});
         }
 
