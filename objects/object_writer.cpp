@@ -149,6 +149,9 @@ private:
             for (size_t offset = 0; offset < size; offset += kLine) AskFor(bytes + offset);
             AskFor(bytes + size - 1);
         }
+        // A listed property is a pooled record, which lies across two lines
+        // as often as not: its value or its name would be a miss of its own.
+        static void AskForRecord(const Property* record) noexcept { AskForLines(record, sizeof(PooledRecord)); }
 
         void Step(const Property* started) noexcept {
             for (size_t pending = count_; pending > 0; --pending) {
@@ -164,7 +167,7 @@ private:
             }
             // The record asked for at the step before.
             if (started_ != nullptr) AskForChild(*started_);
-            if (started != nullptr) AskFor(started);
+            if (started != nullptr) AskForRecord(started);
             started_ = started;
         }
 
@@ -201,7 +204,7 @@ private:
         void AskForProperties(const PropertyRange& properties) noexcept {
             const std::span<Property> inside = properties.Inside();
             if (!inside.empty()) AskForLines(inside.data(), inside.size_bytes());
-            for (const Property* property : properties.Listed()) AskFor(property);
+            for (const Property* property : properties.Listed()) AskForRecord(property);
             Push({nullptr, inside.data(), inside.size(), properties.Listed().data(), properties.Listed().size()});
         }
 
