@@ -23,12 +23,7 @@ Property* PropertyPool::TryTake() noexcept {
     Property* const property = ring_[first_];
     if (++first_ == static_cast<size_t>(capacity_)) first_ = 0;
     count_.store(held - 1, std::memory_order_relaxed);
-    // A record some takes ahead: it was last written where it was released.
-    if (static_cast<size_t>(held) > SlabBlocks::kTakesAhead + 1) {
-        size_t ahead = first_ + SlabBlocks::kTakesAhead;
-        if (ahead >= static_cast<size_t>(capacity_)) ahead -= static_cast<size_t>(capacity_);
-        SlabBlocks::Prefetch(ring_[ahead], sizeof(PooledRecord));
-    }
+    AskAhead(1, held - 1);
     return property;
 }
 
@@ -44,9 +39,18 @@ size_t PropertyPool::Take(Property** records, size_t count) noexcept {
     }
     const int left = held - static_cast<int>(taken);
     count_.store(left, std::memory_order_relaxed);
-    // The records TryTake would have asked for in as many takes, those
-    // still queued: a call that takes its few records at once (a
-    // snapshot's builder) finds them where one take at a time would have.
+    AskAhead(taken, left);
+    return taken;
+}
+
+// Under the lock, after `taken` records went and `left` stay: the records
+// that one take at a time would have asked for in as many takes, each the
+// one kTakesAhead after the next, those still queued. A record taken again
+// was last written where it was released, often on another core; a call
+// that takes its few records at once (a snapshot's builder) finds them
+// where single takes would have.
+void PropertyPool::AskAhead(size_t taken, int left) noexcept {
+    const auto size = static_cast<size_t>(capacity_);
     const auto ahead = static_cast<ptrdiff_t>(SlabBlocks::kTakesAhead);
     const ptrdiff_t end = std::min(ahead, ptrdiff_t{left} - 1);
     for (ptrdiff_t offset = std::max(ahead - static_cast<ptrdiff_t>(taken) + 1, ptrdiff_t{0}); offset <= end;
@@ -55,7 +59,6 @@ size_t PropertyPool::Take(Property** records, size_t count) noexcept {
         if (place >= size) place -= size;
         SlabBlocks::Prefetch(ring_[place], sizeof(PooledRecord));
     }
-    return taken;
 }
 
 bool PropertyPool::TryGiveBack(Property* property) noexcept { return GiveBack(&property, 1) == 1; }

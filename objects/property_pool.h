@@ -46,6 +46,8 @@ public:
     int GetCapacity() const noexcept { return capacity_; }
 
 private:
+    void AskAhead(size_t taken, int left) noexcept;
+
     const int capacity_;
     SpinLock spinLock_;
     // A ring of the queued records: taking and giving back move pointers
